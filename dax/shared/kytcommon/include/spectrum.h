@@ -1,0 +1,103 @@
+// A measured or computed spectrum: Y values over an X axis, their units, the history of operations that
+// made it, and the descriptors of the instrument and the measurement.
+//
+// A spectrum is a value. Its X and Y vectors and its description, acquisition parameters and properties
+// are shared with its copies and are never changed in place; an operation builds new parts for what it
+// changes. Copying a spectrum copies no vector.
+#pragma once
+
+#include "acquisitionparametersbase.h"
+#include "context.h"
+#include "enumerations.h"
+#include "resamplingparameters.h"
+#include "spectrometerdescription.h"
+#include "spectrometerproperties.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Tavrin::Kyt::Common {
+
+class Spectrum {
+public:
+    static constexpr std::int32_t m_currentVersion = 2;
+
+    // The empty spectrum that a reader fills: no points, pixels, counts, no descriptors, a context of
+    // now, default resampling parameters, an unknown sensor temperature.
+    Spectrum();
+    // X becomes the pixel indices 0 to n - 1 of the n values of y; a null description raises
+    // CTavrinException.
+    Spectrum(Common::YUnit yUnit, std::vector<double> y, Common::Context context,
+             std::shared_ptr<const Common::SpectrometerDescription> description,
+             std::shared_ptr<const Common::SpectrometerProperties> properties,
+             std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
+             double sensorTemperature);
+
+    const std::vector<double>& X() const noexcept { return *m_x; }
+    const std::vector<double>& Y() const noexcept { return *m_y; }
+    Common::XUnit XUnit() const noexcept { return m_xUnit; }
+    Common::YUnit YUnit() const noexcept { return m_yUnit; }
+    const std::vector<Operation>& Operations() const noexcept { return m_operations; }
+    const std::shared_ptr<const Common::SpectrometerDescription>& SpectrometerDescription() const noexcept {
+        return m_spectrometerDescription;
+    }
+    const Common::Context& Context() const noexcept { return m_context; }
+    const std::shared_ptr<const Common::AcquisitionParametersBase>& AcquisitionParameters() const noexcept {
+        return m_acquisitionParameters;
+    }
+    const std::shared_ptr<const Common::SpectrometerProperties>& SpectrometerProperties() const noexcept {
+        return m_spectrometerProperties;
+    }
+    const Common::ResamplingParameters& ResamplingParameters() const noexcept {
+        return m_resamplingParameters;
+    }
+    // log10(2^bits - 1) of the description's converter width (16 bits when that is below 1).
+    double MaxAbsorbance() const noexcept { return m_maxAbsorbance; }
+    // NaN when unknown.
+    double SensorTemperature() const noexcept { return m_sensorTemperature; }
+    // The stream version: the current one, or the one that was read.
+    std::int32_t Version() const noexcept { return m_version; }
+
+    // A copy whose history is the given one.
+    Spectrum WithOperations(std::vector<Operation> operations) const;
+    // A copy with these resampling parameters; a null pointer raises CTavrinException.
+    Spectrum
+    WithResamplingParameters(const std::shared_ptr<const Common::ResamplingParameters>& parameters) const;
+
+    friend std::ostream& operator<<(std::ostream& out, const Spectrum& spectrum);
+    friend std::istream& operator>>(std::istream& in, Spectrum& spectrum);
+
+private:
+    using Values = std::shared_ptr<std::vector<double>>;
+
+    // The parts that a derived spectrum replaces; whatever is left empty stays shared with the source.
+    struct Replacement {
+        Values X;
+        Values Y;
+        std::optional<Common::XUnit> XUnit;
+        std::optional<Common::YUnit> YUnit;
+        std::optional<std::vector<Operation>> Operations;
+        std::optional<Common::ResamplingParameters> ResamplingParameters;
+    };
+    Spectrum With(Replacement replacement) const;
+
+    std::int32_t m_version = m_currentVersion;
+    Values m_x;
+    Values m_y;
+    Common::XUnit m_xUnit = XUnitPixel;
+    Common::YUnit m_yUnit = YUnitCounts;
+    std::vector<Operation> m_operations;
+    std::shared_ptr<const Common::SpectrometerDescription> m_spectrometerDescription;
+    Common::Context m_context;
+    std::shared_ptr<const Common::AcquisitionParametersBase> m_acquisitionParameters;
+    std::shared_ptr<const Common::SpectrometerProperties> m_spectrometerProperties;
+    Common::ResamplingParameters m_resamplingParameters;
+    double m_maxAbsorbance = 0.0;
+    double m_sensorTemperature = std::numeric_limits<double>::quiet_NaN();
+};
+
+} // namespace Tavrin::Kyt::Common
