@@ -1,0 +1,20 @@
+// The factories and the registration records of the SPC plug-in.
+#pragma once
+
+#include "pluginregistration.h"
+
+#include <array>
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+extern "C" {
+void* CreateQuilletSpc();
+void* CreateSaveSpectrumParametersSpc();
+}
+
+// The records in the order the module registers them.
+std::array<PlugInRegistration, 2> PlugInRegistrations() noexcept;
+
+std::int32_t RegisterPlugIns(PlugInContext context, RegisterCallback callback);
+
+} // namespace Tavrin::Kyt::QuilletSpc

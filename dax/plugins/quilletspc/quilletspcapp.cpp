@@ -1,0 +1,7 @@
+#include "quilletspcapp.h"
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+bool QuilletSpcApp::InitInstance() { return CWinApp::InitInstance(); }
+
+} // namespace Tavrin::Kyt::QuilletSpc

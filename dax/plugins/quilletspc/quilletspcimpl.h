@@ -1,0 +1,37 @@
+// The SPC file-IO object: saves spectra into SPC files, appends to them and loads them back.
+#pragma once
+
+#include "quilletbase.h"
+#include "savespectrumparametersspc.h"
+
+#include <memory>
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+class QuilletSpcImpl : public Common::QuilletBase {
+public:
+    // The version word in front of the binary spectrum stream in the log block.
+    static constexpr std::int32_t m_currentVersionBinaryLog = 1;
+
+    QuilletSpcImpl();
+
+    std::wstring SaveResults(const Common::MeasurementChannelResults& results, bool oneFile,
+                             const Common::InputVariables* variables,
+                             const Common::SaveSpectrumParametersBase* parameters, Common::XUnit xUnit,
+                             std::int32_t sampleProcessing, bool darkCorrectSample,
+                             bool darkCorrectReference) override;
+    std::wstring SaveSpectrum(const Common::Spectrum& spectrum, const Common::InputVariables* variables,
+                              const Common::SaveSpectrumParametersBase* parameters,
+                              std::wstring customInformation) override;
+    std::shared_ptr<Common::SaveSpectrumParametersBase> GetParameters() const override;
+    // Takes the parameters when they are SPC save parameters; otherwise raises the null-pointer check
+    // and keeps the previous ones.
+    void SetParameters(std::shared_ptr<Common::SaveSpectrumParametersBase> parameters) override;
+    Common::Spectrum Load(std::wstring fileName) override;
+    std::vector<Common::Spectrum> LoadAll(std::wstring fileName, const bool* stop) override;
+
+private:
+    std::shared_ptr<SaveSpectrumParametersSpc> m_parameters;
+};
+
+} // namespace Tavrin::Kyt::QuilletSpc
