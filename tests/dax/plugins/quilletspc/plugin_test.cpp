@@ -1,3 +1,4 @@
+#include "diagnostics/tavrinexception.h"
 #include "plugin.h"
 #include "quilletspcimpl.h"
 #include "savespectrumparametersspc.h"
@@ -70,7 +71,7 @@ TEST(QuilletSpcImpl, SetParametersRefusesWhatIsNotSpcAndKeepsThePrevious) {
         try {
             io.SetParameters(refused);
             ADD_FAILURE() << "accepted";
-        } catch (const CTavrinException& error) {
+        } catch (const Tavrin::CTavrinException& error) {
             EXPECT_THAT(error.GetFullMessage(), StartsWith(L"This pointer is NULL:\n\n   'sp'"));
             EXPECT_THAT(error.GetLocation(), HasSubstr(L"Tavrin::Kyt::QuilletSpc::QuilletSpcImpl::SetParameters"));
         }
