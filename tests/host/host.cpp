@@ -1,0 +1,93 @@
+// Loads the installed plug-in module as a host does and checks what it registers.
+#include <dlfcn.h>
+
+#include "diagnostics/tavrinexception.h"
+#include "pluginregistration.h"
+#include "quilletbase.h"
+#include "savespectrumparametersspc.h"
+#include "spectrum.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Record {
+    std::wstring category;
+    std::wstring format;
+    std::wstring className;
+    bool hasClassName;
+    PlugInFactory factory;
+};
+
+std::vector<Record> g_records;
+int g_failures = 0;
+
+void Expect(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "host: FAILED %s\n", what);
+        ++g_failures;
+    }
+}
+
+std::int32_t Register(PlugInContext context, PlugInRegistration registration) {
+    Expect(context == 42, "the context comes back unchanged");
+    g_records.push_back({registration.category, registration.format,
+                         registration.className != nullptr ? registration.className : L"",
+                         registration.className != nullptr, registration.factory});
+    return static_cast<std::int32_t>(g_records.size() * 3);
+}
+
+} // namespace
+
+int main() {
+    void* module = dlopen(QUILLET_MODULE, RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        std::fprintf(stderr, "host: cannot load %s: %s\n", QUILLET_MODULE, dlerror());
+        return 1;
+    }
+    const auto registerPlugIns =
+        reinterpret_cast<RegisterTavrinPlugInsFunction>(dlsym(module, Tavrin::Kyt::Common::c_registerFunctionName));
+    Expect(registerPlugIns != nullptr, "the module exports RegisterTavrinPlugIns");
+    if (registerPlugIns == nullptr) {
+        return 1;
+    }
+    Expect(registerPlugIns(42, &Register) == 6, "the result of the second callback is returned");
+    Expect(g_records.size() == 2, "two records");
+    if (g_records.size() != 2) {
+        return 1;
+    }
+    Expect(g_records[0].category == L"Quillet" && g_records[0].format == L"Spc" && !g_records[0].hasClassName,
+           "record 1 is the file-IO factory");
+    Expect(g_records[1].category == L"SaveSpectrumParameters" && g_records[1].format == L"Spc" &&
+               g_records[1].className == L"SaveSpectrumParametersSpc",
+           "record 2 is the save-parameter factory");
+
+    using namespace Tavrin::Kyt;
+    const std::unique_ptr<Common::QuilletBase> io(static_cast<Common::QuilletBase*>(g_records[0].factory()));
+    std::shared_ptr<Common::SaveSpectrumParametersBase> parameters(
+        static_cast<Common::SaveSpectrumParametersBase*>(g_records[1].factory()));
+    Expect(io != nullptr && parameters != nullptr, "both factories make objects");
+    Expect(parameters->GetFileIo() == L"Spc", "the parameters name their file-IO format");
+    Expect(parameters->MaximumFileSize == -1 && !parameters->Append, "the parameters have their defaults");
+    // The record names the class, so the host may use its own fields.
+    static_cast<QuilletSpc::SaveSpectrumParametersSpc&>(*parameters).SpectrumFormat = QuilletSpc::SpectrumFormatEvenX;
+
+    io->SetParameters(parameters);
+    Expect(io->GetParameters() == parameters, "the file-IO object shares the host's parameters");
+
+    bool caught = false;
+    try {
+        io->SetParameters(nullptr);
+    } catch (const Tavrin::CTavrinException& error) {
+        caught = error.GetHResult() == Tavrin::c_hrCheckFailed;
+        std::printf("host: refused as expected:\n%s\n", error.what());
+    }
+    Expect(caught, "a CTavrinException crosses the module boundary");
+    Expect(io->GetParameters() == parameters, "a refused SetParameters keeps the parameters");
+
+    std::printf("host: %zu records, %s\n", g_records.size(), g_failures == 0 ? "all as documented" : "FAILED");
+    return g_failures == 0 ? 0 : 1;
+}
