@@ -25,10 +25,6 @@ public:
 
     std::int32_t Average = 1;
     double IntegrationTime = 0.001; // seconds
-
-protected:
-    AcquisitionParametersBase(const AcquisitionParametersBase&) = default;
-    AcquisitionParametersBase& operator=(const AcquisitionParametersBase&) = default;
 };
 
 } // namespace Tavrin::Kyt::Common

@@ -76,12 +76,12 @@ private:
 
     // The parts that a derived spectrum replaces; whatever is left empty stays shared with the source.
     struct Replacement {
-        Values X;
-        Values Y;
-        std::optional<Common::XUnit> XUnit;
-        std::optional<Common::YUnit> YUnit;
-        std::optional<std::vector<Operation>> Operations;
-        std::optional<Common::ResamplingParameters> ResamplingParameters;
+        Values X{};
+        Values Y{};
+        std::optional<Common::XUnit> XUnit{};
+        std::optional<Common::YUnit> YUnit{};
+        std::optional<std::vector<Operation>> Operations{};
+        std::optional<Common::ResamplingParameters> ResamplingParameters{};
     };
     Spectrum With(Replacement replacement) const;
 
