@@ -1,0 +1,10 @@
+// The sub-commands of spctool; each file adds one to the application.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace Spctool {
+
+void AddPluginsCommand(CLI::App& app);
+
+} // namespace Spctool
