@@ -48,8 +48,8 @@ int main() {
         std::fprintf(stderr, "host: cannot load %s: %s\n", QUILLET_MODULE, dlerror());
         return 1;
     }
-    const auto registerPlugIns =
-        reinterpret_cast<RegisterTavrinPlugInsFunction>(dlsym(module, Tavrin::Kyt::Common::c_registerFunctionName));
+    const auto registerPlugIns = reinterpret_cast<RegisterTavrinPlugInsFunction>(
+        dlsym(module, Tavrin::Kyt::Common::c_registerFunctionName));
     Expect(registerPlugIns != nullptr, "the module exports RegisterTavrinPlugIns");
     if (registerPlugIns == nullptr) {
         return 1;
@@ -73,7 +73,8 @@ int main() {
     Expect(parameters->GetFileIo() == L"Spc", "the parameters name their file-IO format");
     Expect(parameters->MaximumFileSize == -1 && !parameters->Append, "the parameters have their defaults");
     // The record names the class, so the host may use its own fields.
-    static_cast<QuilletSpc::SaveSpectrumParametersSpc&>(*parameters).SpectrumFormat = QuilletSpc::SpectrumFormatEvenX;
+    static_cast<QuilletSpc::SaveSpectrumParametersSpc&>(*parameters).SpectrumFormat =
+        QuilletSpc::SpectrumFormatEvenX;
 
     io->SetParameters(parameters);
     Expect(io->GetParameters() == parameters, "the file-IO object shares the host's parameters");
@@ -88,6 +89,7 @@ int main() {
     Expect(caught, "a CTavrinException crosses the module boundary");
     Expect(io->GetParameters() == parameters, "a refused SetParameters keeps the parameters");
 
-    std::printf("host: %zu records, %s\n", g_records.size(), g_failures == 0 ? "all as documented" : "FAILED");
+    std::printf("host: %zu records, %s\n", g_records.size(),
+                g_failures == 0 ? "all as documented" : "FAILED");
     return g_failures == 0 ? 0 : 1;
 }

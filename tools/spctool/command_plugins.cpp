@@ -28,11 +28,14 @@ struct Registered {
 
 std::int32_t Collect(PlugInContext context, PlugInRegistration registration) {
     auto& records = *reinterpret_cast<std::vector<Registered>*>(context);
-    records.push_back({registration.category, registration.format, registration.className, registration.factory});
+    records.push_back(
+        {registration.category, registration.format, registration.className, registration.factory});
     return 0;
 }
 
-std::string Quoted(const std::wstring& text) { return "\"" + ToUtf8(text) + "\""; }
+std::string Quoted(const std::wstring& text) {
+    return "\"" + ToUtf8(text) + "\"";
+}
 
 void PrintParameters(const Common::SaveSpectrumParametersBase& parameters) {
     std::cout << "  Type: " << ToUtf8(parameters.GetTypeName()) << "\n"
@@ -62,7 +65,8 @@ void Run(const std::string& modulePath) {
         std::cout << "\nRecord " << i + 1 << ":\n"
                   << "  Category: " << Quoted(record.category) << "\n"
                   << "  Format: " << Quoted(record.format) << "\n"
-                  << "  ClassName: " << (record.className != nullptr ? Quoted(record.className) : "null") << "\n";
+                  << "  ClassName: " << (record.className != nullptr ? Quoted(record.className) : "null")
+                  << "\n";
         if (record.category == L"Quillet") {
             io.reset(static_cast<Common::QuilletBase*>(record.factory()));
             std::cout << "  Made: " << (io ? "a file-IO object" : "nothing") << "\n";
@@ -81,7 +85,8 @@ void Run(const std::string& modulePath) {
 } // namespace
 
 void AddPluginsCommand(CLI::App& app) {
-    auto* command = app.add_subcommand("plugins", "Load the plug-in module as a host does and list what it registers");
+    auto* command =
+        app.add_subcommand("plugins", "Load the plug-in module as a host does and list what it registers");
     auto modulePath = std::make_shared<std::string>();
     command->add_option("--module", *modulePath, "Path of the plug-in module (default: the installed one)");
     command->callback([modulePath] { Run(*modulePath); });

@@ -7,7 +7,9 @@
 
 namespace Spctool {
 
-void LoadedModule::Closer::operator()(void* handle) const noexcept { dlclose(handle); }
+void LoadedModule::Closer::operator()(void* handle) const noexcept {
+    dlclose(handle);
+}
 
 LoadedModule::LoadedModule(const std::filesystem::path& path)
     : m_path(path), m_handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
@@ -22,7 +24,9 @@ LoadedModule::LoadedModule(const std::filesystem::path& path)
 RegisterTavrinPlugInsFunction LoadedModule::RegisterFunction() const {
     void* symbol = dlsym(m_handle.get(), Tavrin::Kyt::Common::c_registerFunctionName);
     if (symbol == nullptr) {
-        Tavrin::CTavrinException(L"The module %1 does not export RegisterTavrinPlugIns.").WithArgs(m_path.wstring()).Throw();
+        Tavrin::CTavrinException(L"The module %1 does not export RegisterTavrinPlugIns.")
+            .WithArgs(m_path.wstring())
+            .Throw();
     }
     return reinterpret_cast<RegisterTavrinPlugInsFunction>(symbol);
 }

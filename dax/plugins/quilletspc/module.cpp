@@ -8,7 +8,7 @@ Tavrin::Kyt::QuilletSpc::QuilletSpcApp theApp;
 [[maybe_unused]] const bool g_initialized = theApp.InitInstance();
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) std::int32_t RegisterTavrinPlugIns(PlugInContext context,
-                                                                                     RegisterCallback callback) {
+extern "C" __attribute__((visibility("default"))) std::int32_t
+RegisterTavrinPlugIns(PlugInContext context, RegisterCallback callback) {
     return Tavrin::Kyt::QuilletSpc::RegisterPlugIns(context, callback);
 }

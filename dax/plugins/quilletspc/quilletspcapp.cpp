@@ -2,6 +2,8 @@
 
 namespace Tavrin::Kyt::QuilletSpc {
 
-bool QuilletSpcApp::InitInstance() { return CWinApp::InitInstance(); }
+bool QuilletSpcApp::InitInstance() {
+    return CWinApp::InitInstance();
+}
 
 } // namespace Tavrin::Kyt::QuilletSpc

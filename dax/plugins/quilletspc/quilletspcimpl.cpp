@@ -7,8 +7,8 @@ namespace Tavrin::Kyt::QuilletSpc {
 
 QuilletSpcImpl::QuilletSpcImpl() : m_parameters(std::make_shared<SaveSpectrumParametersSpc>()) {}
 
-std::wstring QuilletSpcImpl::SaveResults(const Common::MeasurementChannelResults& /*results*/, bool /*oneFile*/,
-                                         const Common::InputVariables* /*variables*/,
+std::wstring QuilletSpcImpl::SaveResults(const Common::MeasurementChannelResults& /*results*/,
+                                         bool /*oneFile*/, const Common::InputVariables* /*variables*/,
                                          const Common::SaveSpectrumParametersBase* /*parameters*/,
                                          Common::XUnit /*xUnit*/, std::int32_t /*sampleProcessing*/,
                                          bool /*darkCorrectSample*/, bool /*darkCorrectReference*/) {
@@ -22,7 +22,9 @@ std::wstring QuilletSpcImpl::SaveSpectrum(const Common::Spectrum& /*spectrum*/,
     TAVRIN_MISSING_OPERATION(L"QuilletSpcImpl::SaveSpectrum", L"the save driver");
 }
 
-std::shared_ptr<Common::SaveSpectrumParametersBase> QuilletSpcImpl::GetParameters() const { return m_parameters; }
+std::shared_ptr<Common::SaveSpectrumParametersBase> QuilletSpcImpl::GetParameters() const {
+    return m_parameters;
+}
 
 void QuilletSpcImpl::SetParameters(std::shared_ptr<Common::SaveSpectrumParametersBase> parameters) {
     auto sp = std::dynamic_pointer_cast<SaveSpectrumParametersSpc>(std::move(parameters));

@@ -9,9 +9,9 @@ namespace Tavrin::Kyt::QuilletSpc {
 
 // How the X values are stored; the appender treats any other value as SpectrumFormatCommonX.
 enum SpectrumFormat : std::int32_t {
-    SpectrumFormatEvenX = 0,     // Y values only, X evenly spaced from the first to the last X
-    SpectrumFormatOwnX = 1,      // explicit X, and every appended spectrum keeps its own X array
-    SpectrumFormatCommonX = 2,   // one explicit X array shared by all sub-files
+    SpectrumFormatEvenX = 0,   // Y values only, X evenly spaced from the first to the last X
+    SpectrumFormatOwnX = 1,    // explicit X, and every appended spectrum keeps its own X array
+    SpectrumFormatCommonX = 2, // one explicit X array shared by all sub-files
 };
 
 class SaveSpectrumParametersSpc : public Common::SaveSpectrumParametersBase {

@@ -17,7 +17,8 @@ public:
             [&buffer](const auto& value) {
                 using T = std::decay_t<decltype(value)>;
                 if constexpr (std::is_same_v<T, std::wstring>) {
-                    std::memcpy(buffer.data(), value.data(), std::min(buffer.size(), value.size() * sizeof(wchar_t)));
+                    std::memcpy(buffer.data(), value.data(),
+                                std::min(buffer.size(), value.size() * sizeof(wchar_t)));
                 } else {
                     std::memcpy(buffer.data(), &value, std::min(buffer.size(), sizeof(T)));
                 }

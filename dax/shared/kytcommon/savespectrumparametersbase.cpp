@@ -7,8 +7,10 @@ namespace Tavrin::Kyt::Common {
 SaveSpectrumParametersBase::SaveSpectrumParametersBase()
     : Name(std::make_shared<StringFormatter>()), Folder(std::make_shared<StringFormatter>()) {}
 
-SaveSpectrumParametersBase::SaveSpectrumParametersBase(Common::FileNameMode fileNameMode, Common::FolderMode folderMode,
-                                                       const std::wstring& nameFormat, const std::wstring& folderFormat,
+SaveSpectrumParametersBase::SaveSpectrumParametersBase(Common::FileNameMode fileNameMode,
+                                                       Common::FolderMode folderMode,
+                                                       const std::wstring& nameFormat,
+                                                       const std::wstring& folderFormat,
                                                        std::int64_t maximumFileSize)
     : FileNameMode(fileNameMode), FolderMode(folderMode), Name(std::make_shared<StringFormatter>(nameFormat)),
       Folder(std::make_shared<StringFormatter>(folderFormat)), MaximumFileSize(maximumFileSize) {}
@@ -17,7 +19,8 @@ std::vector<std::wstring> SaveSpectrumParametersBase::GetInputVariables() const 
     std::vector<std::wstring> variables;
     for (const auto* formatter : {Name.get(), Folder.get()}) {
         if (formatter != nullptr) {
-            variables.insert(variables.end(), formatter->InputVariables.begin(), formatter->InputVariables.end());
+            variables.insert(variables.end(), formatter->InputVariables.begin(),
+                             formatter->InputVariables.end());
         }
     }
     return variables;

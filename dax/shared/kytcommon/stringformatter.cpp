@@ -12,8 +12,7 @@ namespace {
 constexpr std::wstring_view c_invalidInPath = L"<>\"|?*";
 constexpr std::wstring_view c_invalidInFileName = L"<>\"|?*:/\\";
 
-template <typename T>
-T RawValue(const InputVariable& variable) {
+template <typename T> T RawValue(const InputVariable& variable) {
     std::array<std::byte, sizeof(T)> bytes{};
     variable.CopyRawValue(bytes);
     T value{};
@@ -77,7 +76,8 @@ std::wstring StringFormatter::Format(const Common::InputVariables& variables) co
         InvalidCharacterReplacement.empty()) {
         return out;
     }
-    const std::wstring_view invalid = ValidateStringAs == ValidateStringAsPath ? c_invalidInPath : c_invalidInFileName;
+    const std::wstring_view invalid =
+        ValidateStringAs == ValidateStringAsPath ? c_invalidInPath : c_invalidInFileName;
     const wchar_t replacement = InvalidCharacterReplacement.front();
     for (wchar_t& c : out) {
         if ((c >= 0 && c < 32) || invalid.find(c) != std::wstring_view::npos) {

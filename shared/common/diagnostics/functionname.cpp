@@ -9,11 +9,14 @@ namespace {
 
 constexpr std::string_view c_operator = "operator";
 
-bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool IsIdentifierChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
 
 // The position of the keyword "operator" as a whole word, or npos.
 std::size_t FindOperatorKeyword(std::string_view name) {
-    for (std::size_t at = name.find(c_operator); at != std::string_view::npos; at = name.find(c_operator, at + 1)) {
+    for (std::size_t at = name.find(c_operator); at != std::string_view::npos;
+         at = name.find(c_operator, at + 1)) {
         const bool startsWord = at == 0 || !IsIdentifierChar(name[at - 1]);
         const std::size_t end = at + c_operator.size();
         const bool endsWord = end == name.size() || !IsIdentifierChar(name[end]);

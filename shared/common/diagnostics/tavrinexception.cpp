@@ -42,14 +42,16 @@ std::wstring ReplaceCrLf(std::wstring text) {
 
 } // namespace
 
-CTavrinException::CTavrinException(std::wstring message) : m_hresult(c_hrTavrinMessage), m_message(std::move(message)) {}
+CTavrinException::CTavrinException(std::wstring message)
+    : m_hresult(c_hrTavrinMessage), m_message(std::move(message)) {}
 
 CTavrinException::CTavrinException(const wchar_t* messageOrResource) : m_hresult(c_hrTavrinMessage) {
     if (messageOrResource == nullptr) {
         return;
     }
     m_message = Text::IsIntResource(messageOrResource)
-                    ? Text::LoadStringResource(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(messageOrResource)))
+                    ? Text::LoadStringResource(
+                          static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(messageOrResource)))
                     : std::wstring(messageOrResource);
 }
 
@@ -93,7 +95,8 @@ CTavrinException& CTavrinException::WithArgs(const Text::FormatArg& arg1, const 
     const std::wstring text1 = arg1.ToText();
     const std::wstring text2 = arg2.ToText();
     m_text = ReplaceCrLf(Text::FormatString(m_message, text1, text2));
-    m_arguments = Text::FormatPrintf(L"\nArg%d: '%s'", 1, text1) + Text::FormatPrintf(L"\nArg%d: '%s'", 2, text2);
+    m_arguments =
+        Text::FormatPrintf(L"\nArg%d: '%s'", 1, text1) + Text::FormatPrintf(L"\nArg%d: '%s'", 2, text2);
     return *this;
 }
 
@@ -110,7 +113,8 @@ CTavrinException& CTavrinException::SetLocation(const wchar_t* whereOrResource) 
         return *this;
     }
     return SetLocation(Text::IsIntResource(whereOrResource)
-                           ? Text::LoadStringResource(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(whereOrResource)))
+                           ? Text::LoadStringResource(static_cast<std::uint32_t>(
+                                 reinterpret_cast<std::uintptr_t>(whereOrResource)))
                            : std::wstring(whereOrResource));
 }
 
@@ -128,11 +132,13 @@ void CTavrinException::ThrowIfFailed() const {
 }
 
 bool CTavrinException::Matches(std::int64_t code) const noexcept {
-    const HRESULT form = code >= 2 ? HResultFromWin32(static_cast<std::uint32_t>(code)) : static_cast<HRESULT>(code);
+    const HRESULT form =
+        code >= 2 ? HResultFromWin32(static_cast<std::uint32_t>(code)) : static_cast<HRESULT>(code);
     return m_hresult == form;
 }
 
-CTavrinException& CTavrinException::AnalyzeCOMError(HRESULT code, std::shared_ptr<const Platform::IErrorInfo> errorInfo) {
+CTavrinException& CTavrinException::AnalyzeCOMError(HRESULT code,
+                                                    std::shared_ptr<const Platform::IErrorInfo> errorInfo) {
     if (code == S_OK || code == S_FALSE) {
         return *this;
     }
@@ -188,13 +194,19 @@ CTavrinException CTavrinException::CheckFailed(const wchar_t* messageTemplate, s
     return error;
 }
 
-void SetExceptionHook(ExceptionHook hook) noexcept { g_exceptionHook.store(hook); }
-ExceptionHook GetExceptionHook() noexcept { return g_exceptionHook.load(); }
+void SetExceptionHook(ExceptionHook hook) noexcept {
+    g_exceptionHook.store(hook);
+}
+ExceptionHook GetExceptionHook() noexcept {
+    return g_exceptionHook.load();
+}
 
 void SetCExceptionMessageProvider(CExceptionMessageProvider provider) noexcept {
     g_messageProvider.store(provider != nullptr ? provider : &DefaultCExceptionMessage);
 }
-CExceptionMessageProvider GetCExceptionMessageProvider() noexcept { return g_messageProvider.load(); }
+CExceptionMessageProvider GetCExceptionMessageProvider() noexcept {
+    return g_messageProvider.load();
+}
 
 std::wstring DefaultCExceptionMessage(const Platform::CException& error) {
     std::array<wchar_t, 520> buffer{};
@@ -245,14 +257,17 @@ namespace Detail {
 
 void RaiseCheck(const wchar_t* messageTemplate, std::string_view expression, std::string_view prettyFunction,
                 std::string_view file, int line) {
-    CTavrinException::CheckFailed(messageTemplate, FormatLocation(QualifiedFunctionName(prettyFunction), file, line))
+    CTavrinException::CheckFailed(messageTemplate,
+                                  FormatLocation(QualifiedFunctionName(prettyFunction), file, line))
         .WithArgs(Platform::FromAnsi(expression))
         .Throw();
 }
 
-void RaiseCheck(const wchar_t* messageTemplate, std::string_view expression, const Text::FormatArg& explanation,
-                std::string_view prettyFunction, std::string_view file, int line) {
-    CTavrinException::CheckFailed(messageTemplate, FormatLocation(QualifiedFunctionName(prettyFunction), file, line))
+void RaiseCheck(const wchar_t* messageTemplate, std::string_view expression,
+                const Text::FormatArg& explanation, std::string_view prettyFunction, std::string_view file,
+                int line) {
+    CTavrinException::CheckFailed(messageTemplate,
+                                  FormatLocation(QualifiedFunctionName(prettyFunction), file, line))
         .WithArgs(Platform::FromAnsi(expression), explanation)
         .Throw();
 }

@@ -67,13 +67,13 @@ public:
     // Clears hresult when it is one of the codes; a code of 2 or more is a system error number and is
     // compared in its HRESULT form.
     template <typename... Codes>
-        requires(sizeof...(Codes) <= 9)
-    CTavrinException& IgnoreErrors(Codes... codes) {
+    requires(sizeof...(Codes) <= 9) CTavrinException& IgnoreErrors(Codes... codes) {
         ((m_hresult != 0 && Matches(static_cast<std::int64_t>(codes)) ? (m_hresult = 0) : 0), ...);
         return *this;
     }
 
-    CTavrinException& AnalyzeCOMError(HRESULT code, std::shared_ptr<const Platform::IErrorInfo> errorInfo = {});
+    CTavrinException& AnalyzeCOMError(HRESULT code,
+                                      std::shared_ptr<const Platform::IErrorInfo> errorInfo = {});
 
     std::wstring GetFullMessage() const;
     const char* what() const noexcept override;
@@ -148,36 +148,37 @@ namespace Detail {
 } // namespace Tavrin
 
 // The location text of the enclosing function, for SetLocation.
-#define TAVRIN_LOCATION()                                                                                      \
+#define TAVRIN_LOCATION()                                                                                    \
     ::Tavrin::FormatLocation(::Tavrin::QualifiedFunctionName(__PRETTY_FUNCTION__), __FILE__, __LINE__)
 
 // Inside a catch-all handler: the exception in flight as a CTavrinException located here.
-#define TAVRIN_TRANSLATE_CURRENT_EXCEPTION()                                                                   \
-    ::Tavrin::TranslateCurrentException(::Tavrin::QualifiedFunctionName(__PRETTY_FUNCTION__), __FILE__, __LINE__)
+#define TAVRIN_TRANSLATE_CURRENT_EXCEPTION()                                                                 \
+    ::Tavrin::TranslateCurrentException(::Tavrin::QualifiedFunctionName(__PRETTY_FUNCTION__), __FILE__,      \
+                                        __LINE__)
 
 // Raises the condition check, quoting the condition as written.
-#define CheckCondition(condition)                                                                              \
-    do {                                                                                                       \
-        if (!(condition)) {                                                                                    \
-            ::Tavrin::Detail::RaiseCheck(::Tavrin::c_conditionTemplate, #condition, __PRETTY_FUNCTION__,        \
-                                         __FILE__, __LINE__);                                                  \
-        }                                                                                                      \
+#define CheckCondition(condition)                                                                            \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            ::Tavrin::Detail::RaiseCheck(::Tavrin::c_conditionTemplate, #condition, __PRETTY_FUNCTION__,     \
+                                         __FILE__, __LINE__);                                                \
+        }                                                                                                    \
     } while (false)
 
 // The condition check with an explanation for the reader of the message.
-#define CheckConditionExplained(condition, explanation)                                                        \
-    do {                                                                                                       \
-        if (!(condition)) {                                                                                    \
-            ::Tavrin::Detail::RaiseCheck(::Tavrin::c_conditionExplainedTemplate, #condition, (explanation),     \
-                                         __PRETTY_FUNCTION__, __FILE__, __LINE__);                             \
-        }                                                                                                      \
+#define CheckConditionExplained(condition, explanation)                                                      \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            ::Tavrin::Detail::RaiseCheck(::Tavrin::c_conditionExplainedTemplate, #condition, (explanation),  \
+                                         __PRETTY_FUNCTION__, __FILE__, __LINE__);                           \
+        }                                                                                                    \
     } while (false)
 
 // Raises the pointer check, quoting the pointer expression as written.
-#define CheckPointer(pointer)                                                                                  \
-    do {                                                                                                       \
-        if ((pointer) == nullptr) {                                                                            \
-            ::Tavrin::Detail::RaiseCheck(::Tavrin::c_pointerTemplate, #pointer, __PRETTY_FUNCTION__, __FILE__,  \
-                                         __LINE__);                                                            \
-        }                                                                                                      \
+#define CheckPointer(pointer)                                                                                \
+    do {                                                                                                     \
+        if ((pointer) == nullptr) {                                                                          \
+            ::Tavrin::Detail::RaiseCheck(::Tavrin::c_pointerTemplate, #pointer, __PRETTY_FUNCTION__,         \
+                                         __FILE__, __LINE__);                                                \
+        }                                                                                                    \
     } while (false)

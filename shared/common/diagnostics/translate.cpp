@@ -28,7 +28,9 @@ Reserve& TheReserve() {
 // Taken when the library is loaded, not at the first failure.
 [[maybe_unused]] const bool g_reserveTaken = EmergencyReserve::IsHeld();
 
-CTavrinException OutOfMemory(const wchar_t* text) { return CTavrinException::FromCode(E_OUTOFMEMORY, text); }
+CTavrinException OutOfMemory(const wchar_t* text) {
+    return CTavrinException::FromCode(E_OUTOFMEMORY, text);
+}
 
 CTavrinException Translate() {
     try {

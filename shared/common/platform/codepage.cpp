@@ -59,7 +59,10 @@ struct CodePageTable {
 std::shared_ptr<const CodePageTable> BuildTable(const std::string& name) {
     const IconvHandle decoder("UTF-32LE", name.c_str());
     if (!decoder.Valid()) {
-        CTavrinException(L"Unknown code page '%1'.").WithArgs(FromUtf8(name)).SetLocation(TAVRIN_LOCATION()).Throw();
+        CTavrinException(L"Unknown code page '%1'.")
+            .WithArgs(FromUtf8(name))
+            .SetLocation(TAVRIN_LOCATION())
+            .Throw();
     }
     auto table = std::make_shared<CodePageTable>();
     for (int b = 0; b < 256; ++b) {
@@ -102,7 +105,9 @@ const CodePageTable& CurrentTable() {
 
 } // namespace
 
-std::string AnsiCodePage() { return t_codePage.name; }
+std::string AnsiCodePage() {
+    return t_codePage.name;
+}
 
 void SetThreadAnsiCodePage(std::string_view name) {
     std::string chosen = name.empty() ? std::string(c_defaultAnsiCodePage) : std::string(name);

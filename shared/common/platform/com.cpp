@@ -23,8 +23,12 @@ HRESULT ErrorInfo::GetHelpContext(std::uint32_t& helpContext) const {
     return S_OK;
 }
 
-void SetErrorInfo(std::shared_ptr<const IErrorInfo> info) noexcept { t_errorInfo = std::move(info); }
+void SetErrorInfo(std::shared_ptr<const IErrorInfo> info) noexcept {
+    t_errorInfo = std::move(info);
+}
 
-std::shared_ptr<const IErrorInfo> GetErrorInfo() noexcept { return std::exchange(t_errorInfo, nullptr); }
+std::shared_ptr<const IErrorInfo> GetErrorInfo() noexcept {
+    return std::exchange(t_errorInfo, nullptr);
+}
 
 } // namespace Tavrin::Platform

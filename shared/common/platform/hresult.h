@@ -7,7 +7,9 @@ namespace Tavrin {
 
 using HRESULT = std::int32_t;
 
-constexpr HRESULT MakeHResult(std::uint32_t bits) noexcept { return static_cast<HRESULT>(bits); }
+constexpr HRESULT MakeHResult(std::uint32_t bits) noexcept {
+    return static_cast<HRESULT>(bits);
+}
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
@@ -20,9 +22,15 @@ inline constexpr HRESULT E_UNEXPECTED = MakeHResult(0x8000FFFF);
 inline constexpr HRESULT CO_E_NOTINITIALIZED = MakeHResult(0x800401F0);
 inline constexpr HRESULT RPC_E_CHANGED_MODE = MakeHResult(0x80010106);
 
-constexpr bool Failed(HRESULT hr) noexcept { return hr < 0; }
-constexpr std::uint32_t FacilityOf(HRESULT hr) noexcept { return (static_cast<std::uint32_t>(hr) >> 16) & 0x1FFF; }
-constexpr std::uint32_t CodeOf(HRESULT hr) noexcept { return static_cast<std::uint32_t>(hr) & 0xFFFF; }
+constexpr bool Failed(HRESULT hr) noexcept {
+    return hr < 0;
+}
+constexpr std::uint32_t FacilityOf(HRESULT hr) noexcept {
+    return (static_cast<std::uint32_t>(hr) >> 16) & 0x1FFF;
+}
+constexpr std::uint32_t CodeOf(HRESULT hr) noexcept {
+    return static_cast<std::uint32_t>(hr) & 0xFFFF;
+}
 
 // A system error number (on Linux an errno value) in its HRESULT form, facility WIN32.
 constexpr HRESULT HResultFromWin32(std::uint32_t code) noexcept {

@@ -39,7 +39,9 @@ std::int64_t FormatArg::AsSigned() const noexcept {
     return static_cast<std::int64_t>(m_bits << shift) >> shift;
 }
 
-std::uint64_t FormatArg::AsUnsigned() const noexcept { return LowBytes(m_bits, m_size); }
+std::uint64_t FormatArg::AsUnsigned() const noexcept {
+    return LowBytes(m_bits, m_size);
+}
 
 std::wstring FormatArg::ToText() const {
     switch (m_kind) {

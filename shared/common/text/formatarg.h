@@ -19,8 +19,8 @@ public:
     enum class Kind { Signed, Unsigned, Double, String, Pointer, Hex };
 
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, wchar_t> && !std::same_as<T, char>)
-    FormatArg(T value) noexcept // NOLINT(google-explicit-constructor): arguments convert implicitly
+    requires(!std::same_as<T, bool> && !std::same_as<T, wchar_t> && !std::same_as<T, char>) FormatArg(T value)
+    noexcept // NOLINT(google-explicit-constructor): arguments convert implicitly
         : m_kind(std::is_signed_v<T> ? Kind::Signed : Kind::Unsigned),
           m_bits(static_cast<std::uint64_t>(value)), m_size(sizeof(T)) {}
     FormatArg(bool value) noexcept : m_kind(Kind::Unsigned), m_bits(value ? 1 : 0), m_size(sizeof(int)) {}
@@ -40,7 +40,9 @@ public:
         : m_kind(Kind::Pointer), m_bits(reinterpret_cast<std::uintptr_t>(value)), m_size(sizeof(void*)) {}
 
     Kind GetKind() const noexcept { return m_kind; }
-    bool IsInteger() const noexcept { return m_kind == Kind::Signed || m_kind == Kind::Unsigned || m_kind == Kind::Hex; }
+    bool IsInteger() const noexcept {
+        return m_kind == Kind::Signed || m_kind == Kind::Unsigned || m_kind == Kind::Hex;
+    }
     // The value as the integer type of its own width, sign-extended or zero-filled to 64 bits.
     std::int64_t AsSigned() const noexcept;
     std::uint64_t AsUnsigned() const noexcept;

@@ -46,8 +46,12 @@ constexpr LocaleEntry c_locales[] = {
 
 } // namespace
 
-LangId CurrentUiLanguage() noexcept { return g_uiLanguage.load(); }
-void SetCurrentUiLanguage(LangId language) noexcept { g_uiLanguage.store(language); }
+LangId CurrentUiLanguage() noexcept {
+    return g_uiLanguage.load();
+}
+void SetCurrentUiLanguage(LangId language) noexcept {
+    g_uiLanguage.store(language);
+}
 
 std::wstring LocaleName(LangId language) {
     for (const auto& entry : c_locales) {
@@ -58,7 +62,8 @@ std::wstring LocaleName(LangId language) {
     return FormatPrintf(L"0x%04X", static_cast<unsigned>(language));
 }
 
-StringTable::StringTable(std::wstring moduleName, LangId language, std::map<std::uint32_t, std::wstring> strings) {
+StringTable::StringTable(std::wstring moduleName, LangId language,
+                         std::map<std::uint32_t, std::wstring> strings) {
     auto& registry = TheRegistry();
     const std::lock_guard lock(registry.mutex);
     m_id = registry.nextId++;
@@ -87,10 +92,11 @@ std::wstring LoadStringResource(std::uint32_t number) {
             searched += table.moduleName + L"\n";
         }
     }
-    CTavrinException::FromCode(c_hrCheckFailed,
-                               FormatString(L"Resource string %1 not found for locale '%2'.\n\nNone of these loaded "
-                                            L"modules contains this string resource:\n%3",
-                                            std::to_wstring(number), LocaleName(language), searched))
+    CTavrinException::FromCode(
+        c_hrCheckFailed,
+        FormatString(L"Resource string %1 not found for locale '%2'.\n\nNone of these loaded "
+                     L"modules contains this string resource:\n%3",
+                     std::to_wstring(number), LocaleName(language), searched))
         .SetLocation(FormatLocation("Tavrin::Text::LoadStringResource", __FILE__, __LINE__))
         .Throw();
 }

@@ -4,7 +4,8 @@
 
 #include "diagnostics/tavrinexception.h"
 
-#include <cstdio>
+#include <fmt/printf.h>
+
 #include <optional>
 #include <string>
 
@@ -25,7 +26,9 @@ struct Conversion {
 
 constexpr std::wstring_view c_flagChars = L"-+ #0";
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
 
 int ReadNumber(std::wstring_view text, std::size_t& at) {
     int value = 0;
@@ -65,8 +68,8 @@ bool ParseConversion(std::wstring_view text, std::size_t& at, Conversion& conver
         } else if (rest.starts_with(L"I32")) {
             at += 3;
         } else if (std::wstring_view(L"hlLwjztI").find(rest[0]) != std::wstring_view::npos) {
-            conversion.wide64 = conversion.wide64 || rest[0] == L'j' || rest[0] == L'z' || rest[0] == L't' ||
-                                rest[0] == L'I';
+            conversion.wide64 =
+                conversion.wide64 || rest[0] == L'j' || rest[0] == L'z' || rest[0] == L't' || rest[0] == L'I';
             ++at;
         } else {
             more = false;
@@ -79,7 +82,9 @@ bool ParseConversion(std::wstring_view text, std::size_t& at, Conversion& conver
     return true;
 }
 
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Widen(const std::string& text) {
+    return std::wstring(text.begin(), text.end());
+}
 
 template <typename T>
 std::wstring PrintNumber(const Conversion& conversion, const char* length, char type, T value) {
@@ -92,14 +97,7 @@ std::wstring PrintNumber(const Conversion& conversion, const char* length, char 
     }
     format += length;
     format.push_back(type);
-    const int size = std::snprintf(nullptr, 0, format.c_str(), value);
-    if (size < 0) {
-        return {};
-    }
-    std::string buffer(static_cast<std::size_t>(size) + 1, '\0');
-    std::snprintf(buffer.data(), buffer.size(), format.c_str(), value);
-    buffer.resize(static_cast<std::size_t>(size));
-    return Widen(buffer);
+    return Widen(fmt::sprintf(format, value));
 }
 
 std::wstring Pad(const Conversion& conversion, std::wstring text) {
@@ -120,7 +118,9 @@ bool AppendConversion(std::wstring& out, const Conversion& conversion, const For
         if (!arg.IsInteger()) {
             return false;
         }
-        out += PrintNumber(conversion, "ll", 'd', static_cast<long long>(bits >= 8 ? arg.AsSigned() : static_cast<std::int32_t>(arg.AsSigned())));
+        out += PrintNumber(
+            conversion, "ll", 'd',
+            static_cast<long long>(bits >= 8 ? arg.AsSigned() : static_cast<std::int32_t>(arg.AsSigned())));
         return true;
     case L'u':
     case L'o':
@@ -129,8 +129,10 @@ bool AppendConversion(std::wstring& out, const Conversion& conversion, const For
         if (!arg.IsInteger() && arg.GetKind() != Kind::Pointer) {
             return false;
         }
-        const std::uint64_t value = bits >= 8 ? arg.AsUnsigned() : static_cast<std::uint32_t>(arg.AsUnsigned());
-        out += PrintNumber(conversion, "ll", static_cast<char>(conversion.type), static_cast<unsigned long long>(value));
+        const std::uint64_t value =
+            bits >= 8 ? arg.AsUnsigned() : static_cast<std::uint32_t>(arg.AsUnsigned());
+        out += PrintNumber(conversion, "ll", static_cast<char>(conversion.type),
+                           static_cast<unsigned long long>(value));
         return true;
     }
     case L'c':
@@ -178,7 +180,8 @@ bool AppendConversion(std::wstring& out, const Conversion& conversion, const For
 }
 
 // Takes a width or precision from an argument; false when it is missing or not an integer.
-bool TakeStar(std::span<const FormatArg> args, std::size_t index, std::optional<int>& target, Conversion& conversion) {
+bool TakeStar(std::span<const FormatArg> args, std::size_t index, std::optional<int>& target,
+              Conversion& conversion) {
     if (index >= args.size() || !args[index].IsInteger()) {
         return false;
     }
@@ -305,9 +308,10 @@ std::wstring FormatStringV(bool useFormatMessage, const wchar_t* format, std::sp
     if (format == nullptr) {
         return {};
     }
-    const std::wstring text = IsIntResource(format)
-                                  ? LoadStringResource(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(format)))
-                                  : std::wstring(format);
+    const std::wstring text =
+        IsIntResource(format)
+            ? LoadStringResource(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(format)))
+            : std::wstring(format);
     std::wstring out;
     if (text.empty()) {
         return out;
@@ -316,9 +320,10 @@ std::wstring FormatStringV(bool useFormatMessage, const wchar_t* format, std::sp
     const bool formatted =
         useFormatMessage ? FormatMessageInto(text, args, out) : FormatPrintfInto(text, args, out);
     if (!formatted) {
-        CTavrinException::CheckFailed(L"Insufficient number of arguments or incorrect\nargument types for the %1 "
-                                      L"string:\n\n   '%2'",
-                                      FormatLocation("Tavrin::Text::FormatStringV", __FILE__, __LINE__))
+        CTavrinException::CheckFailed(
+            L"Insufficient number of arguments or incorrect\nargument types for the %1 "
+            L"string:\n\n   '%2'",
+            FormatLocation("Tavrin::Text::FormatStringV", __FILE__, __LINE__))
             .WithArgs(useFormatMessage ? L"FormatMessage" : L"printf format", text)
             .Throw();
     }

@@ -27,23 +27,19 @@ inline bool IsIntResource(const wchar_t* text) noexcept {
 // insufficient-arguments condition check; no formatting reads past what was given.
 std::wstring FormatStringV(bool useFormatMessage, const wchar_t* format, std::span<const FormatArg> args);
 
-template <typename... Args>
-std::wstring FormatString(const wchar_t* format, const Args&... args) {
+template <typename... Args> std::wstring FormatString(const wchar_t* format, const Args&... args) {
     const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
     return FormatStringV(true, format, std::span(list, sizeof...(Args)));
 }
-template <typename... Args>
-std::wstring FormatString(const std::wstring& format, const Args&... args) {
+template <typename... Args> std::wstring FormatString(const std::wstring& format, const Args&... args) {
     return FormatString(format.c_str(), args...);
 }
 
-template <typename... Args>
-std::wstring FormatPrintf(const wchar_t* format, const Args&... args) {
+template <typename... Args> std::wstring FormatPrintf(const wchar_t* format, const Args&... args) {
     const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
     return FormatStringV(false, format, std::span(list, sizeof...(Args)));
 }
-template <typename... Args>
-std::wstring FormatPrintf(const std::wstring& format, const Args&... args) {
+template <typename... Args> std::wstring FormatPrintf(const std::wstring& format, const Args&... args) {
     return FormatPrintf(format.c_str(), args...);
 }
 

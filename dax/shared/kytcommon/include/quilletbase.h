@@ -22,8 +22,9 @@ public:
     // Saves the sample, reference and dark spectra of a channel; returns the path of the file written
     // (of the sample file when each role gets its own file).
     virtual std::wstring SaveResults(const MeasurementChannelResults& results, bool oneFile,
-                                     const InputVariables* variables, const SaveSpectrumParametersBase* parameters,
-                                     Common::XUnit xUnit, std::int32_t sampleProcessing, bool darkCorrectSample,
+                                     const InputVariables* variables,
+                                     const SaveSpectrumParametersBase* parameters, Common::XUnit xUnit,
+                                     std::int32_t sampleProcessing, bool darkCorrectSample,
                                      bool darkCorrectReference) = 0;
     // Saves one spectrum; returns the full path of the file written. Null parameters mean the object's own.
     virtual std::wstring SaveSpectrum(const Spectrum& spectrum, const InputVariables* variables,

@@ -29,7 +29,8 @@ std::vector<std::int32_t> g_answers;
 
 std::int32_t Record(PlugInContext context, PlugInRegistration registration) {
     EXPECT_EQ(context, PlugInContext{0xC0FFEE});
-    g_received.push_back({registration.category, registration.format, registration.className, registration.factory});
+    g_received.push_back(
+        {registration.category, registration.format, registration.className, registration.factory});
     const auto answer = g_answers.at(g_received.size() - 1);
     return answer;
 }
@@ -73,7 +74,8 @@ TEST(QuilletSpcImpl, SetParametersRefusesWhatIsNotSpcAndKeepsThePrevious) {
             ADD_FAILURE() << "accepted";
         } catch (const Tavrin::CTavrinException& error) {
             EXPECT_THAT(error.GetFullMessage(), StartsWith(L"This pointer is NULL:\n\n   'sp'"));
-            EXPECT_THAT(error.GetLocation(), HasSubstr(L"Tavrin::Kyt::QuilletSpc::QuilletSpcImpl::SetParameters"));
+            EXPECT_THAT(error.GetLocation(),
+                        HasSubstr(L"Tavrin::Kyt::QuilletSpc::QuilletSpcImpl::SetParameters"));
         }
         EXPECT_EQ(io.GetParameters(), before);
     }

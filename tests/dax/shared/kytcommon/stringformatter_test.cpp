@@ -12,8 +12,12 @@ struct FormatCase {
 };
 
 const InputVariableMap c_variables = {
-    {L"Name", std::wstring(L"abc")}, {L"Count", 7}, {L"Negative", -12}, {L"Byte", std::uint8_t{5}},
-    {L"Big", std::uint8_t{200}},     {L"Odd", std::wstring(L"a:b/c*d<e>\"f|g?h\\i\x01")},
+    {L"Name", std::wstring(L"abc")},
+    {L"Count", 7},
+    {L"Negative", -12},
+    {L"Byte", std::uint8_t{5}},
+    {L"Big", std::uint8_t{200}},
+    {L"Odd", std::wstring(L"a:b/c*d<e>\"f|g?h\\i\x01")},
 };
 
 TEST(StringFormatter, Format) {

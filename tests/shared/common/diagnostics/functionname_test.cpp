@@ -13,7 +13,8 @@ TEST(QualifiedFunctionName, FromPrettyNames) {
     const Case cases[] = {
         {"std::wstring Tavrin::Kyt::QuilletSpc::QuilletSpcImpl::Load(std::wstring)",
          "Tavrin::Kyt::QuilletSpc::QuilletSpcImpl::Load"},
-        {"void Tavrin::Kyt::Common::Archive<T>::Add(const std::wstring&) [with T = Tavrin::Kyt::Common::XmlReader]",
+        {"void Tavrin::Kyt::Common::Archive<T>::Add(const std::wstring&) [with T = "
+         "Tavrin::Kyt::Common::XmlReader]",
          "Tavrin::Kyt::Common::Archive<T>::Add"},
         {"std::ostream& Tavrin::Kyt::Common::operator<<(std::ostream&, const Tavrin::Kyt::Common::Spectrum&)",
          "Tavrin::Kyt::Common::operator <<"},

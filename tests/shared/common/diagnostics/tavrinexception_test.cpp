@@ -24,8 +24,7 @@ std::vector<std::wstring> Lines(const std::wstring& text) {
     return lines;
 }
 
-template <typename F>
-CTavrinException Caught(F&& raise) {
+template <typename F> CTavrinException Caught(F&& raise) {
     try {
         raise();
     } catch (const CTavrinException& error) {
@@ -38,8 +37,11 @@ CTavrinException Caught(F&& raise) {
 } // namespace
 
 namespace Checks {
-constexpr int c_failLine = __LINE__ + 1;
-void FailCondition(int value) { CheckCondition(value == 42); }
+int g_failLine = 0;
+void FailCondition(int value) {
+    g_failLine = __LINE__ + 1;
+    CheckCondition(value == 42);
+}
 } // namespace Checks
 
 namespace {
@@ -66,7 +68,7 @@ TEST(CTavrinException, FailedCheckHasEightLines) {
         L"HResult: 0x80434343, Facility: 67 (Tavrin), Code: 17219",
         L"Function: 'Tavrin::Checks::FailCondition()'   ",
         L"File: 'tests/shared/common/diagnostics/tavrinexception_test.cpp'   ",
-        L"Line: " + std::to_wstring(Checks::c_failLine),
+        L"Line: " + std::to_wstring(Checks::g_failLine),
         L"Arg1: 'value == 42'",
     };
     EXPECT_EQ(lines, expected);
@@ -77,12 +79,14 @@ TEST(CTavrinException, PointerCheckQuotesTheExpression) {
         const int* pointer = nullptr;
         CheckPointer(pointer);
     });
-    EXPECT_THAT(error.GetFullMessage(), StartsWith(L"This pointer is NULL:\n\n   'pointer'\nHResult: 0x80434343"));
+    EXPECT_THAT(error.GetFullMessage(),
+                StartsWith(L"This pointer is NULL:\n\n   'pointer'\nHResult: 0x80434343"));
 }
 
 TEST(CTavrinException, ExplainedConditionCarriesBothArguments) {
     const auto error = Caught([] { CheckConditionExplained(1 + 1 == 3, L"arithmetic"); });
-    EXPECT_THAT(error.GetFullMessage(), StartsWith(L"This condition is false:\n\n   '1 + 1 == 3'\n\nExplanation: arithmetic\n"));
+    EXPECT_THAT(error.GetFullMessage(),
+                StartsWith(L"This condition is false:\n\n   '1 + 1 == 3'\n\nExplanation: arithmetic\n"));
     EXPECT_THAT(error.GetArguments(), ::testing::Eq(L"\nArg1: '1 + 1 == 3'\nArg2: 'arithmetic'"));
 }
 
@@ -110,9 +114,10 @@ TEST(CTavrinException, CodesAndTheirHResults) {
         HRESULT code;
         HRESULT expected;
     };
-    for (const auto& [code, expected] : std::vector<Case>{{5, MakeHResult(0x80070005)},
-                                                          {E_FAIL, E_FAIL},
-                                                          {MakeHResult(0x80434343), MakeHResult(0x80434343)}}) {
+    for (const auto& [code, expected] :
+         std::vector<Case>{{5, MakeHResult(0x80070005)},
+                           {E_FAIL, E_FAIL},
+                           {MakeHResult(0x80434343), MakeHResult(0x80434343)}}) {
         EXPECT_EQ(CTavrinException(code, L"text").GetHResult(), expected) << code;
     }
 }
@@ -132,10 +137,10 @@ TEST(CTavrinException, ErrorInfoIsTakenOnlyWithAMatchingHelpContext) {
         std::uint32_t helpContext;
         bool taken;
     };
-    for (const auto& [helpContext, taken] :
-         std::vector<Case>{{0, true}, {0x80004005, true}, {17, false}}) {
+    for (const auto& [helpContext, taken] : std::vector<Case>{{0, true}, {0x80004005, true}, {17, false}}) {
         CTavrinException analysed;
-        analysed.AnalyzeCOMError(E_FAIL, std::make_shared<Platform::ErrorInfo>(L"described", L"Component", helpContext));
+        analysed.AnalyzeCOMError(
+            E_FAIL, std::make_shared<Platform::ErrorInfo>(L"described", L"Component", helpContext));
         EXPECT_EQ(analysed.GetMessage() == L"described", taken) << helpContext;
         EXPECT_EQ(analysed.GetLocation() == L"Component", taken) << helpContext;
         EXPECT_EQ(analysed.HasLocation(), taken) << helpContext;
@@ -235,10 +240,12 @@ TEST(HResultText, NamesKnownFacilities) {
 TEST(SystemErrorText, SourcesInOrder) {
     EXPECT_EQ(SystemErrorText(MakeHResult(0x80070002)), L"No such file or directory");
     EXPECT_EQ(SystemErrorText(2), L"No such file or directory");
-    EXPECT_EQ(SystemErrorText(E_OUTOFMEMORY), L"Not enough memory resources are available to complete this operation.");
+    EXPECT_EQ(SystemErrorText(E_OUTOFMEMORY),
+              L"Not enough memory resources are available to complete this operation.");
     EXPECT_EQ(SystemErrorText(MakeHResult(0xC0000005)),
               L"Access Violation. An instruction referenced memory at an invalid address.");
-    EXPECT_EQ(SystemErrorText(MakeHResult(0x8043ABCD)), L"Unable to retrieve any information about error code 0x8043ABCD");
+    EXPECT_EQ(SystemErrorText(MakeHResult(0x8043ABCD)),
+              L"Unable to retrieve any information about error code 0x8043ABCD");
 }
 
 } // namespace

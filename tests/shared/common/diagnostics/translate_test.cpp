@@ -47,8 +47,10 @@ TEST(TranslateCurrentException, EveryClause) {
         {"long", [] { throw long{5}; }, MakeHResult(0x80070005), L"Input/output error"},
         {"_com_error", [] { throw Platform::_com_error(E_NOTIMPL); }, E_NOTIMPL, L"Not implemented"},
         {"wide string", [] { throw L"thrown text"; }, c_hrTavrinMessage, L"thrown text"},
-        {"std::exception", [] { throw std::runtime_error("r\xE9sum\xE9"); }, c_hrTavrinMessage, L"r\u00E9sum\u00E9"},
-        {"CException", [] { throw new Platform::CSimpleException(L"mfc says"); }, c_hrTavrinMessage, L"mfc says"},
+        {"std::exception", [] { throw std::runtime_error("r\xE9sum\xE9"); }, c_hrTavrinMessage,
+         L"r\u00E9sum\u00E9"},
+        {"CException", [] { throw new Platform::CSimpleException(L"mfc says"); }, c_hrTavrinMessage,
+         L"mfc says"},
         {"CException without message", [] { throw new Platform::CException(); }, c_hrTavrinMessage,
          L"Unspecific 'CException' type exception."},
     };
@@ -61,7 +63,8 @@ TEST(TranslateCurrentException, EveryClause) {
 }
 
 TEST(TranslateCurrentException, BoostErrorKeepsItsTextAndCode) {
-    const auto error = TranslateFrom([] { throw boost::system::system_error(13, boost::system::generic_category()); });
+    const auto error =
+        TranslateFrom([] { throw boost::system::system_error(13, boost::system::generic_category()); });
     EXPECT_EQ(error.GetHResult(), MakeHResult(0x8007000D));
     EXPECT_THAT(error.GetMessage(), HasSubstr(L"Permission denied"));
 }

@@ -19,7 +19,9 @@ TEST(Unicode, Utf16RoundTripKeepsSurrogatePairsAndLoneSurrogates) {
 TEST(Unicode, Utf8RoundTripAndInvalidInput) {
     const std::wstring text = L"\u00B5m \U0001F600";
     EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
-    EXPECT_EQ(FromUtf8("a\xFF" "b\xC3"), L"a\uFFFDb\uFFFD");
+    EXPECT_EQ(FromUtf8("a\xFF"
+                       "b\xC3"),
+              L"a\uFFFDb\uFFFD");
     EXPECT_EQ(FromUtf8("\xC0\xAF"), L"\uFFFD\uFFFD"); // overlong
 }
 
