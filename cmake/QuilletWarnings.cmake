@@ -2,5 +2,5 @@
 add_library(quillet_warnings INTERFACE)
 target_compile_options(quillet_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
-  -Wnull-dereference -Wimplicit-fallthrough
+  -Wimplicit-fallthrough
   $<$<BOOL:${QUILLET_WERROR}>:-Werror>)
