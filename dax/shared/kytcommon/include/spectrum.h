@@ -68,6 +68,34 @@ public:
     Spectrum
     WithResamplingParameters(const std::shared_ptr<const Common::ResamplingParameters>& parameters) const;
 
+    // Operations that derive a new spectrum; sources stay unchanged, except that a ratio to a reference
+    // replaces the zeros of the reference's Y (see CheckReference).
+
+    // The X axis converted to another unit through metres. Conversions to and from wavenumbers reverse X
+    // and Y together, so that an axis ascending in wavelength stays ascending.
+    Spectrum WithXUnit(Common::XUnit xUnit) const;
+    // This spectrum over another X axis of the same length.
+    Spectrum WithX(Common::XUnit xUnit, const std::vector<double>& x) const;
+    // Refuses a reference unfit for a ratio, then replaces each 0.0 of its Y by 1e-05 in the vector that
+    // the reference shares with its copies.
+    void CheckReference(const Spectrum& reference) const;
+    // Element-wise, this spectrum on the left.
+    Spectrum operator/(const Spectrum& rhs) const;
+    Spectrum operator-(const Spectrum& rhs) const;
+    Spectrum operator*(double factor) const;
+    Spectrum operator/(double divisor) const;
+    // This spectrum minus the dark one; unless skipped, their integration times must agree to 1e-06.
+    Spectrum DarkCorrected(const Spectrum& dark, bool skipIntegrationTimeTest) const;
+    Spectrum CountsPerSecond() const;
+    // Counts as a percentage of 2^ADConverterBits.
+    Spectrum PercentOfMaximum() const;
+    Spectrum Absorbance(const Spectrum& reference) const;
+    Spectrum Reflectance(const Spectrum& reference) const;
+    Spectrum Transmittance(const Spectrum& reference) const;
+    Spectrum KubelkaMunk(const Spectrum& reference) const;
+    // Onto the axis that the parameters describe, through the cached resampler of the properties.
+    Spectrum Resample(const Common::ResamplingParameters& parameters) const;
+
     friend std::ostream& operator<<(std::ostream& out, const Spectrum& spectrum);
     friend std::istream& operator>>(std::istream& in, Spectrum& spectrum);
 
@@ -84,6 +112,11 @@ private:
         std::optional<Common::ResamplingParameters> ResamplingParameters{};
     };
     Spectrum With(Replacement replacement) const;
+
+    template <typename Function>
+    Spectrum BinaryOperatorHelper(const Spectrum& rhs, Operation op, Function function) const;
+    // The same values under another Y unit, with the last history entry replaced.
+    Spectrum Relabelled(Common::YUnit yUnit, Operation op, Values y = {}) const;
 
     std::int32_t m_version = m_currentVersion;
     Values m_x;
