@@ -1,0 +1,217 @@
+#include "conversion/logtextwriter.h"
+
+#include "acquisitionparametersbase.h"
+#include "context.h"
+#include "platform/codepage.h"
+#include "platform/filetime.h"
+#include "resamplingparameters.h"
+#include "spectrometerdescription.h"
+#include "spectrometerproperties.h"
+#include "spectrum.h"
+#include "stringhelper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <locale>
+#include <sstream>
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+using namespace Common;
+
+namespace {
+
+// One group's lines. Numbers take the stream's default notation; the classic locale keeps a host's
+// global locale from changing the decimal point or grouping digits.
+class LogLines {
+public:
+    LogLines() { m_stream.imbue(std::locale::classic()); }
+
+    template <typename Value> LogLines& Line(std::string_view key, const Value& value) {
+        m_stream << key << " = " << value << "\r\n";
+        return *this;
+    }
+    template <typename Value>
+    LogLines& IndexedLine(std::string_view key, std::size_t index, const Value& value) {
+        m_stream << key << index << " = " << value << "\r\n";
+        return *this;
+    }
+
+    std::string Text() const { return m_stream.str(); }
+
+private:
+    std::ostringstream m_stream;
+};
+
+// 8-bit text in the thread's ANSI code page, ending at its first NUL.
+std::string AnsiText(std::wstring_view text) {
+    std::string ansi = Platform::ToAnsi(text);
+    ansi.resize(std::min(ansi.size(), ansi.find('\0')));
+    return ansi;
+}
+
+std::string_view TruthText(bool value) {
+    return value ? "TRUE" : "FALSE";
+}
+
+// Year-MM-DD_hh-mm-ss-mmm of the local time that the file time holds; all fields 0 when it has none.
+std::string TimestampText(Platform::FILETIME time) {
+    Platform::SYSTEMTIME fields; // stays all zero when the conversion fails
+    Platform::FileTimeToSystemTime(time, fields);
+    char text[48];
+    std::snprintf(text, sizeof(text), "%u-%02u-%02u_%02u-%02u-%02u-%03u", unsigned{fields.wYear},
+                  unsigned{fields.wMonth}, unsigned{fields.wDay}, unsigned{fields.wHour},
+                  unsigned{fields.wMinute}, unsigned{fields.wSecond}, unsigned{fields.wMilliseconds});
+    return text;
+}
+
+} // namespace
+
+std::vector<double> PolynomialForPLines(const std::vector<double>& p) {
+    std::vector<double> c = p;
+    const std::size_t n = c.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = n - 1; j > i; --j) {
+            c[j - 1] = c[j - 1] + (-1.0) * c[j];
+        }
+    }
+    for (double& coefficient : c) {
+        coefficient *= 1e9;
+    }
+    std::reverse(c.begin(), c.end());
+    return c;
+}
+
+std::vector<double> PolynomialForQLines(const std::vector<double>& q) {
+    std::vector<double> c = q;
+    double power = 1.0;
+    for (std::size_t k = 1; k < c.size(); ++k) {
+        power *= 1e-9;
+        c[k] *= power;
+    }
+    if (c.empty()) {
+        c.push_back(0.0);
+    }
+    c[0] += 1.0;
+    std::reverse(c.begin(), c.end());
+    return c;
+}
+
+std::string DescriptionLogText(const SpectrometerDescription* description) {
+    if (description == nullptr) {
+        return {};
+    }
+    LogLines lines;
+    lines.Line("MODEL", AnsiText(ToString(description->SpectrometerType)))
+        .Line("POLYCHROMATORSERIAL", AnsiText(description->PolychromatorSerial))
+        .Line("DETECTORSERIAL", AnsiText(description->DetectorSerial))
+        .Line("CONTROLLERSERIAL", AnsiText(description->ControllerSerial))
+        .Line("SLITID", AnsiText(ToString(description->SlitID)));
+    for (const std::int32_t pixel : description->PixelToCorrect) {
+        lines.Line("PIXELTOCORRECT", pixel);
+    }
+    lines.Line("SPECTROMETERADC", description->ADConverterBits);
+    // Inequality with 0.0, so NaN counts as given.
+    if (description->SpectrometerWavelengthMin != 0.0 && description->SpectrometerWavelengthMax != 0.0) {
+        lines.Line("SPECTROMETERWAVELENGTHMIN", description->SpectrometerWavelengthMin)
+            .Line("SPECTROMETERWAVELENGTHMAX", description->SpectrometerWavelengthMax);
+    }
+    if (description->SpectrometerWavelengthRamanLaser != 0.0) {
+        lines.Line("SPECTROMETERWAVELENGTHRAMANLASER", description->SpectrometerWavelengthRamanLaser);
+    }
+    if (!description->ControllerFirmwareVersion.empty()) {
+        lines.Line("CONTROLLERFIRMWAREVERSION", AnsiText(description->ControllerFirmwareVersion));
+    }
+    return lines.Text();
+}
+
+std::string PropertiesLogText(const SpectrometerProperties* properties) {
+    if (properties == nullptr) {
+        return {};
+    }
+    LogLines lines;
+    lines.Line("C1", properties->C1).Line("C2", properties->C2).Line("C3", properties->C3);
+    const std::vector<double> p = PolynomialForPLines(properties->P);
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        lines.IndexedLine("P", k, p[k]);
+    }
+    const std::vector<double> q = PolynomialForQLines(properties->Q);
+    for (std::size_t k = 0; k < q.size(); ++k) {
+        lines.IndexedLine("Q", k, q[k]);
+    }
+    return lines.Text();
+}
+
+std::string ContextLogText(const Context& context) {
+    LogLines lines;
+    if (!context.User.empty()) {
+        lines.Line("USER", AnsiText(context.User));
+    }
+    lines.Line("COMPUTER", AnsiText(context.Computer))
+        .Line("DESCRIPTION", AnsiText(context.Description))
+        .Line("TIMESTAMP", TimestampText(context.Timestamp));
+    return lines.Text();
+}
+
+std::string AcquisitionLogText(const AcquisitionParametersBase* parameters) {
+    if (parameters == nullptr) {
+        return {};
+    }
+    LogLines lines;
+    lines.Line("AVERAGE", parameters->Average).Line("INTEGRATIONTIME", parameters->IntegrationTime);
+    return lines.Text();
+}
+
+std::string ResamplingLogText(const ResamplingParameters& parameters) {
+    LogLines lines;
+    lines.Line("DESTINATIONCOUNT", parameters.DestinationCount)
+        .Line("XUNIT", AnsiText(ToString(parameters.XUnit)))
+        .Line("WAVELENGTHMIN", parameters.WavelengthMin)
+        .Line("WAVELENGTHMAX", parameters.WavelengthMax)
+        .Line("FILLFACTORCOMPENSATION", TruthText(parameters.FillFactorCompensation))
+        .Line("DECAY", parameters.Decay)
+        .Line("EXTENDEDCOUNT", parameters.ExtendedCount)
+        .Line("SOURCECOUNT", parameters.SourceCount);
+    return lines.Text();
+}
+
+std::string OperationsLogText(const std::vector<Operation>& operations) {
+    LogLines lines;
+    for (std::size_t i = 0; i < operations.size(); ++i) {
+        lines.IndexedLine("PPROC", i + 1, AnsiText(ToString(operations[i])));
+    }
+    return lines.Text();
+}
+
+std::string SensorTemperatureLogText(double sensorTemperature) {
+    LogLines lines;
+    if (!std::isnan(sensorTemperature)) {
+        lines.Line("SENSORTEMPERATURE", sensorTemperature);
+    }
+    return lines.Text();
+}
+
+std::string CustomInformationLogText(std::wstring_view customInformation) {
+    LogLines lines;
+    if (!customInformation.empty()) {
+        lines.Line("CUSTOMSPECIFICINFORMATION", AnsiText(customInformation));
+    }
+    return lines.Text();
+}
+
+std::string MakeLogText(const Spectrum& spectrum, std::wstring_view customInformation) {
+    // Built group by group, so that the first failing group is the one reported.
+    std::string text = DescriptionLogText(spectrum.SpectrometerDescription().get());
+    text += PropertiesLogText(spectrum.SpectrometerProperties().get());
+    text += ContextLogText(spectrum.Context());
+    text += AcquisitionLogText(spectrum.AcquisitionParameters().get());
+    text += ResamplingLogText(spectrum.ResamplingParameters());
+    text += OperationsLogText(spectrum.Operations());
+    text += SensorTemperatureLogText(spectrum.SensorTemperature());
+    text += CustomInformationLogText(customInformation);
+    return text;
+}
+
+} // namespace Tavrin::Kyt::QuilletSpc

@@ -1,0 +1,35 @@
+#include "spcextension.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+namespace {
+
+constexpr std::size_t c_maxPath = 260;
+
+bool HasExtension(std::wstring_view name) {
+    bool extension = false;
+    for (const wchar_t c : name) {
+        if (c == L'/' || c == L' ') {
+            extension = false;
+        } else if (c == L'.') {
+            extension = true;
+        }
+    }
+    return extension;
+}
+
+} // namespace
+
+std::wstring AddSpcExtension(std::wstring name) {
+    name.resize(std::min({name.size(), name.find(L'\0'), c_maxPath}));
+    constexpr std::wstring_view extension = L".spc";
+    if (!HasExtension(name) && name.size() + extension.size() < c_maxPath) {
+        name += extension;
+    }
+    return name;
+}
+
+} // namespace Tavrin::Kyt::QuilletSpc

@@ -1,0 +1,38 @@
+#include "spcextension.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Tavrin::Kyt::QuilletSpc {
+namespace {
+
+TEST(SpcExtension, OnlyANameWithoutExtensionGetsSpc) {
+    const struct {
+        std::wstring name;
+        std::wstring expected;
+    } cases[] = {
+        {L"C:\\data\\sample", L"C:\\data\\sample.spc"},
+        {L"/data/sample", L"/data/sample.spc"},
+        {L"/data/sample.spc", L"/data/sample.spc"},
+        {L"/data/sample.SPC", L"/data/sample.SPC"},
+        {L"/data/sample.txt", L"/data/sample.txt"},
+        {L"/data/v1.2/sample", L"/data/v1.2/sample.spc"},
+        {L"/data/sample. copy", L"/data/sample. copy.spc"},
+        {L"sample.", L"sample."},
+        {L"", L".spc"},
+        {std::wstring(L"a\0.txt", 6), L"a.spc"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AddSpcExtension(c.name), c.expected);
+    }
+}
+
+TEST(SpcExtension, TheExtensionIsAddedOnlyWithinThePathLimit) {
+    EXPECT_EQ(AddSpcExtension(std::wstring(255, L'a')), std::wstring(255, L'a') + L".spc");
+    EXPECT_EQ(AddSpcExtension(std::wstring(256, L'a')), std::wstring(256, L'a'));
+    EXPECT_EQ(AddSpcExtension(std::wstring(300, L'a')), std::wstring(260, L'a'));
+}
+
+} // namespace
+} // namespace Tavrin::Kyt::QuilletSpc
