@@ -1,0 +1,37 @@
+// Advisory locks on open files: a writer holds an exclusive lock on the file it changes, a reader a
+// shared one while it reads. They are open-file-description locks, so two opens in one process exclude
+// each other as two processes do, and a lock ends when the descriptor that holds it is closed.
+#pragma once
+
+#include "platform/files.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace Tavrin::Platform {
+
+enum class LockKind { Shared, Exclusive };
+
+class FileLock {
+public:
+    // Opens path, waits for the lock on the whole file and returns the open, locked file. A writer that
+    // replaces a file by rename holds the lock on the old file until the rename is done; so when the
+    // path names another file once the lock is had, the new file is opened and locked instead. Nullopt
+    // with error set when the file cannot be opened; a failing lock raises CTavrinException.
+    static std::optional<FileLock> Open(const std::wstring& path, FileAccess access,
+                                        FileDisposition disposition, LockKind kind, std::error_code& error);
+
+    const FileDescriptor& File() const noexcept { return m_file; }
+
+private:
+    explicit FileLock(FileDescriptor file) noexcept : m_file(std::move(file)) {}
+
+    FileDescriptor m_file;
+};
+
+// Whether another open file holds a lock that a lock of this kind on file would conflict with; nothing
+// is locked by asking.
+bool IsLockedByOther(const FileDescriptor& file, LockKind kind);
+
+} // namespace Tavrin::Platform

@@ -1,0 +1,128 @@
+#include "platform/files.h"
+
+#include "diagnostics/tavrinexception.h"
+#include "platform/unicode.h"
+#include "text/tavrintext.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Tavrin::Platform {
+
+namespace {
+
+constexpr mode_t c_anyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+
+int OpenFlags(FileAccess access, FileDisposition disposition) {
+    int flags = O_CLOEXEC;
+    switch (access) {
+    case FileAccess::Read:
+        flags |= O_RDONLY;
+        break;
+    case FileAccess::Write:
+        flags |= O_WRONLY;
+        break;
+    case FileAccess::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    }
+    if (disposition == FileDisposition::OpenAlways) {
+        flags |= O_CREAT;
+    }
+    return flags;
+}
+
+} // namespace
+
+std::filesystem::path ToSystemPath(const std::wstring& path) {
+    return std::filesystem::path(ToUtf8(path));
+}
+
+std::wstring FromSystemPath(const std::filesystem::path& path) {
+    return FromUtf8(path.native());
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        FileDescriptor old(std::exchange(m_fd, std::exchange(other.m_fd, -1)));
+    }
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+int FileDescriptor::Close() noexcept {
+    return m_fd >= 0 ? ::close(std::exchange(m_fd, -1)) : 0;
+}
+
+std::optional<FileAttributes> GetFileAttributes(const std::wstring& path) {
+    struct stat status {};
+    if (::stat(ToSystemPath(path).c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileAttributes{static_cast<std::uint64_t>(status.st_size), S_ISDIR(status.st_mode),
+                          (status.st_mode & c_anyWrite) == 0};
+}
+
+FileDescriptor OpenFile(const std::wstring& path, FileAccess access, FileDisposition disposition,
+                        std::error_code& error) {
+    error.clear();
+    const auto systemPath = ToSystemPath(path);
+    FileDescriptor file(::open(systemPath.c_str(), OpenFlags(access, disposition), 0666));
+    if (!file.IsOpen()) {
+        error = std::error_code(errno, std::system_category());
+        return file;
+    }
+    if (access != FileAccess::Read) {
+        struct stat status {};
+        if (::fstat(file.Get(), &status) != 0) {
+            error = std::error_code(errno, std::system_category());
+            return {};
+        }
+        if ((status.st_mode & c_anyWrite) == 0) {
+            error = std::make_error_code(std::errc::permission_denied);
+            return {};
+        }
+    }
+    return file;
+}
+
+std::wstring FileErrorText(HRESULT hr, const std::wstring& path) {
+    const std::wstring text = SystemErrorText(hr);
+    return text.find(L"%1") != std::wstring::npos ? Text::FormatString(text, path)
+                                                  : text + L" (" + path + L")";
+}
+
+void RaiseFileError(const std::error_code& error, const std::wstring& path, const std::wstring& location) {
+    const HRESULT hr = HResultFromWin32(static_cast<std::uint32_t>(error.value()));
+    CTavrinException(hr, FileErrorText(hr, path)).SetLocation(location).Throw();
+}
+
+std::string ReadAll(const FileDescriptor& file) {
+    std::string content;
+    char buffer[8192];
+    for (off_t offset = 0;;) {
+        const ssize_t count = ::pread(file.Get(), buffer, sizeof buffer, offset);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            CTavrinException(HResultFromWin32(static_cast<std::uint32_t>(errno)), L"")
+                .SetLocation(TAVRIN_LOCATION())
+                .Throw();
+        }
+        if (count == 0) {
+            return content;
+        }
+        content.append(buffer, static_cast<std::size_t>(count));
+        offset += count;
+    }
+}
+
+} // namespace Tavrin::Platform

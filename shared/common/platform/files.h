@@ -1,0 +1,73 @@
+// Files as the module's Windows calls expect them: wide paths, attributes with a read-only flag, and
+// opening with an access and a disposition.
+#pragma once
+
+#include "platform/hresult.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace Tavrin::Platform {
+
+// A wide path as the system takes it: UTF-8, whatever the locale.
+std::filesystem::path ToSystemPath(const std::wstring& path);
+std::wstring FromSystemPath(const std::filesystem::path& path);
+
+// An open file descriptor, closed with its owner.
+class FileDescriptor {
+public:
+    FileDescriptor() noexcept = default;
+    explicit FileDescriptor(int fd) noexcept : m_fd(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    int Get() const noexcept { return m_fd; }
+    bool IsOpen() const noexcept { return m_fd >= 0; }
+    // Closes now, so that the result can be checked: 0, or -1 with errno set.
+    int Close() noexcept;
+
+private:
+    int m_fd = -1;
+};
+
+struct FileAttributes {
+    std::uint64_t size = 0;
+    bool directory = false;
+    // The Windows read-only attribute: no write permission bit is set.
+    bool readOnly = false;
+};
+
+// Nullopt when the path names nothing (or cannot be examined).
+std::optional<FileAttributes> GetFileAttributes(const std::wstring& path);
+
+enum class FileAccess { Read, Write, ReadWrite };
+enum class FileDisposition {
+    OpenExisting, // fails when the file is missing
+    OpenAlways,   // creates a missing file
+};
+
+// Opens a file with close-on-exec. A file with the read-only attribute cannot be opened for writing by
+// anyone, root included, as on the platform the module came from. On failure the descriptor is closed
+// and error holds the reason.
+FileDescriptor OpenFile(const std::wstring& path, FileAccess access, FileDisposition disposition,
+                        std::error_code& error);
+
+// The system's text for a failure with a file: a "%1" in it is filled with the path, else the path
+// follows in parentheses.
+std::wstring FileErrorText(HRESULT hr, const std::wstring& path);
+
+// Raises CTavrinException with the code of error, its FileErrorText and location.
+[[noreturn]] void RaiseFileError(const std::error_code& error, const std::wstring& path,
+                                 const std::wstring& location);
+
+// The whole content of an open file, from its start.
+std::string ReadAll(const FileDescriptor& file);
+
+} // namespace Tavrin::Platform

@@ -1,0 +1,64 @@
+#include "platform/files.h"
+
+#include "diagnostics/tavrinexception.h"
+#include "platform/filereplace.h"
+#include "support/tempfolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace Tavrin;
+using namespace Tavrin::Platform;
+
+TEST(FilesTest, ReadOnlyAttributeRefusesWritingToEveryone) {
+    const TestSupport::TempFolder folder;
+    TestSupport::WriteTextFile(folder / "locked", "x");
+    TestSupport::MakeReadOnly(folder / "locked");
+    const auto attributes = GetFileAttributes(folder.Wide("locked"));
+    ASSERT_TRUE(attributes.has_value());
+    EXPECT_TRUE(attributes->readOnly);
+    EXPECT_EQ(attributes->size, 1U);
+
+    std::error_code error;
+    EXPECT_FALSE(
+        OpenFile(folder.Wide("locked"), FileAccess::Write, FileDisposition::OpenExisting, error).IsOpen());
+    EXPECT_EQ(error, std::errc::permission_denied);
+    EXPECT_TRUE(
+        OpenFile(folder.Wide("locked"), FileAccess::Read, FileDisposition::OpenExisting, error).IsOpen());
+    EXPECT_FALSE(error);
+}
+
+TEST(FilesTest, WidePathsAreUtf8WhateverTheLocale) {
+    const TestSupport::TempFolder folder;
+    const std::wstring path = folder.Wide() + L"/Spektrum \u00e4\u4e2d.txt";
+    std::error_code error;
+    EXPECT_TRUE(OpenFile(path, FileAccess::Write, FileDisposition::OpenAlways, error).IsOpen());
+    EXPECT_TRUE(std::filesystem::exists(folder / "Spektrum \xc3\xa4\xe4\xb8\xad.txt"));
+    EXPECT_EQ(GetFileAttributes(folder.Wide("nothing")), std::nullopt);
+}
+
+TEST(FileReplaceTest, ReplacesWholeAndKeepsPermissions) {
+    const TestSupport::TempFolder folder;
+    TestSupport::WriteTextFile(folder / "data", "a much longer old content");
+    ::chmod((folder / "data").c_str(), 0640);
+    ReplaceFileContent(folder.Wide("data"), "new");
+    EXPECT_EQ(TestSupport::ReadTextFile(folder / "data"), "new");
+    struct stat status {};
+    ASSERT_EQ(::stat((folder / "data").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640U);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+TEST(FileReplaceTest, FailureNamesThePathAndLeavesNothingBehind) {
+    const TestSupport::TempFolder folder;
+    try {
+        ReplaceFileContent(folder.Wide("missing/data"), "new");
+        FAIL() << "no exception";
+    } catch (const CTavrinException& error) {
+        EXPECT_EQ(error.GetHResult(), HResultFromWin32(ENOENT));
+        EXPECT_THAT(error.GetFullMessage(), ::testing::HasSubstr(L"(" + folder.Wide("missing/data") + L")"));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
