@@ -1,7 +1,12 @@
 #include "quilletspcimpl.h"
 
 #include "missingoperation.h"
+#include "records/spcrecords.h"
+#include "singlefileloader.h"
+#include "spcextension.h"
+#include "spcfilereader.h"
 #include "spectrum.h"
+#include "usermessages.h"
 
 namespace Tavrin::Kyt::QuilletSpc {
 
@@ -32,8 +37,31 @@ void QuilletSpcImpl::SetParameters(std::shared_ptr<Common::SaveSpectrumParameter
     m_parameters = std::move(sp);
 }
 
-Common::Spectrum QuilletSpcImpl::Load(std::wstring /*fileName*/) {
-    TAVRIN_MISSING_OPERATION(L"QuilletSpcImpl::Load", L"the single-file loader");
+Common::Spectrum QuilletSpcImpl::Load(std::wstring fileName) {
+    fileName = AddSpcExtension(std::move(fileName));
+    // Files of this name may hold several spectra; the first one is the one asked for.
+    if (fileName.find(L"ZODEriruz") != std::wstring::npos) {
+        return LoadAll(fileName, nullptr).front();
+    }
+
+    const SpcFileReader file(fileName);
+    const auto mainHeader = file.ReadRecordOrZeros<SpcMainHeader>(0);
+    CheckCondition(mainHeader.fversn == 0x4B);
+    CheckCondition(mainHeader.fexp == -128);
+    CheckCondition(mainHeader.fnsub == 1);
+
+    // An offset of 0 means that the file has no log block, so no binary log either.
+    if (mainHeader.flogoff == 0) {
+        RaiseUserMessage(UserMessage::NoBinaryLog, fileName);
+    }
+    const auto logHeader = file.ReadRecord<SpcLogBlockHeader>(mainHeader.flogoff, L"the log block header");
+    CheckCondition(logHeader.logsizm == ((logHeader.logsizd + 4095) & ~4095));
+    if (logHeader.logbins == 0) {
+        RaiseUserMessage(UserMessage::NoBinaryLog, fileName);
+    }
+    const std::vector<std::byte> binaryLog = file.ReadBytes(
+        std::uint64_t{mainHeader.flogoff} + SpcLogBlockHeader::c_size, logHeader.logbins, L"the binary log");
+    return LoadSpectrum(binaryLog);
 }
 
 std::vector<Common::Spectrum> QuilletSpcImpl::LoadAll(std::wstring /*fileName*/, const bool* /*stop*/) {

@@ -1,0 +1,180 @@
+#include "singlefilewriter.h"
+
+#include "conversion/codemaps.h"
+#include "conversion/logtextwriter.h"
+#include "diagnostics/tavrinexception.h"
+#include "platform/codepage.h"
+#include "platform/filelock.h"
+#include "platform/filereplace.h"
+#include "platform/files.h"
+#include "quilletspcimpl.h"
+#include "records/spcdate.h"
+#include "records/spcrecords.h"
+#include "spectrum.h"
+#include "spectrumstream.h"
+#include "stringhelper.h"
+#include "usermessages.h"
+
+#include <gsl/narrow>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <unistd.h>
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+using namespace Common;
+
+namespace {
+
+using DWORD = std::uint32_t;
+using std::numeric_limits;
+
+// The nearest float; values beyond the float range become infinities, as IEEE conversion makes them.
+float ToFloat(double value) noexcept {
+    if (std::isnan(value) || std::fabs(value) <= numeric_limits<float>::max()) {
+        return static_cast<float>(value);
+    }
+    return value > 0 ? numeric_limits<float>::infinity() : -numeric_limits<float>::infinity();
+}
+
+// The first up to N - 1 characters of text in the thread's ANSI code page, so that the field ends in a NUL.
+template <std::size_t N> void SetHeaderText(std::array<char, N>& field, std::wstring_view text) {
+    const std::string ansi = Platform::ToAnsi(text.substr(0, std::min(text.size(), N - 1)));
+    const std::size_t length = std::min({ansi.size(), ansi.find('\0'), N - 1});
+    std::copy_n(ansi.begin(), length, field.begin());
+}
+
+void AppendFloats(std::string& content, const std::vector<double>& values, std::size_t count) {
+    const std::size_t start = content.size();
+    content.resize(start + 4 * count);
+    const std::span<std::byte> bytes(reinterpret_cast<std::byte*>(content.data()) + start, 4 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        StoreLittleEndian(bytes, 4 * i, ToFloat(values[i]));
+    }
+}
+
+template <typename Record> void AppendRecord(std::string& content, const Record& record) {
+    const auto bytes = EncodeRecord(record);
+    content.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// The version word and the spectrum stream; empty without acquisition parameters or properties.
+std::string MakeBinaryLog(const Spectrum& spectrum) {
+    if (spectrum.AcquisitionParameters() == nullptr || spectrum.SpectrometerProperties() == nullptr) {
+        return {};
+    }
+    std::ostringstream stream(std::ios::out | std::ios::binary);
+    std::array<std::byte, 4> version{};
+    StoreLittleEndian(version, 0, QuilletSpcImpl::m_currentVersionBinaryLog);
+    stream.write(reinterpret_cast<const char*>(version.data()), version.size());
+    stream << spectrum;
+    return std::move(stream).str();
+}
+
+// Refuses, before anything is written, a target that exists but cannot be opened for writing and a folder
+// that cannot take a new file; holds the target's exclusive lock until its replacement is in place.
+std::optional<Platform::FileLock> LockTarget(const std::wstring& fileName) {
+    if (Platform::GetFileAttributes(fileName).has_value()) {
+        std::error_code error;
+        auto lock = Platform::FileLock::Open(fileName, Platform::FileAccess::Write,
+                                             Platform::FileDisposition::OpenExisting,
+                                             Platform::LockKind::Exclusive, error);
+        if (lock.has_value() || error == std::errc::no_such_file_or_directory) {
+            return lock;
+        }
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
+    }
+    const auto target = Platform::ToSystemPath(fileName);
+    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    if (target.filename().empty() || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string MakeSingleFileContent(const Spectrum& spectrum, std::wstring_view timestamp,
+                                  SpectrumFormat format, std::wstring_view customInformation) {
+    const std::vector<double>& x = spectrum.X();
+    const std::vector<double>& y = spectrum.Y();
+    const std::size_t count = y.size();
+    if (count == 0) {
+        CTavrinException(L"The spectrum has no points; an SPC file needs at least one.").Throw();
+    }
+    CheckCondition(x.size() == count);
+
+    SpcMainHeader mainHeader;
+    mainHeader.ftflgs = format == SpectrumFormatEvenX ? 0 : TXVALS;
+    mainHeader.fversn = c_newFormatVersion;
+    mainHeader.fexper = ExperimentType(spectrum.SpectrometerDescription());
+    mainHeader.fexp = c_floatExponent;
+    // Only the two ends of X in the evenly spaced format; the binary log keeps the whole vector.
+    mainHeader.ffirst = x.front();
+    mainHeader.flast = x[count - 1];
+    mainHeader.fnsub = 1;
+    mainHeader.fxtype = XUnitToXType(spectrum.XUnit());
+    mainHeader.fytype = static_cast<std::uint8_t>(YUnitToYType(spectrum.YUnit()));
+    mainHeader.fztype = XSECS;
+    mainHeader.fdate = PackSpcDate(SpcDateFromTimestamp(timestamp));
+    if (const auto& description = spectrum.SpectrometerDescription()) {
+        SetHeaderText(mainHeader.fsource, ToString(description->SpectrometerType));
+    }
+    SetHeaderText(mainHeader.fcmnt, spectrum.Context().Description);
+    mainHeader.fwplanes = 1;
+    mainHeader.fwtype = c_wTypeDegreesCelsius;
+
+    SpcSubfileHeader subHeader;
+    subHeader.subexp = c_floatExponent;
+    subHeader.subwlevel = ToFloat(spectrum.SensorTemperature());
+
+    const std::string binaryLog = MakeBinaryLog(spectrum);
+    const std::string logText = MakeLogText(spectrum, customInformation);
+    CheckCondition(logText.length() <= numeric_limits<DWORD>::max() - 3);
+
+    // Every offset and size of the file is a 32-bit field.
+    const std::uint64_t arrays =
+        (mainHeader.ftflgs & TXVALS) != 0 ? 8 * std::uint64_t{count} : 4 * std::uint64_t{count};
+    const std::uint64_t logOffset = SpcMainHeader::c_size + SpcSubfileHeader::c_size + arrays;
+    const std::uint64_t logSize =
+        SpcLogBlockHeader::c_size + binaryLog.size() + logText.size() + c_logTextEnd.size();
+    CheckConditionExplained(logOffset + logSize <= numeric_limits<DWORD>::max(),
+                            L"The spectrum is too large for an SPC file.");
+    mainHeader.fnpts = gsl::narrow<std::uint32_t>(count);
+    mainHeader.flogoff = gsl::narrow<std::uint32_t>(logOffset);
+
+    SpcLogBlockHeader logHeader;
+    logHeader.logsizd = gsl::narrow<std::uint32_t>(logSize);
+    logHeader.logsizm = LogBlockMemorySize(logHeader.logsizd);
+    logHeader.logtxto = gsl::narrow<std::uint32_t>(SpcLogBlockHeader::c_size + binaryLog.size());
+    logHeader.logbins = gsl::narrow<std::uint32_t>(binaryLog.size());
+
+    std::string content;
+    content.reserve(gsl::narrow<std::size_t>(logOffset + logSize));
+    AppendRecord(content, mainHeader);
+    if ((mainHeader.ftflgs & TXVALS) != 0) {
+        AppendFloats(content, x, count);
+    }
+    AppendRecord(content, subHeader);
+    AppendFloats(content, y, count);
+    AppendRecord(content, logHeader);
+    content += binaryLog;
+    content += logText;
+    content.append(c_logTextEnd.data(), c_logTextEnd.size());
+    return content;
+}
+
+void SaveSingleFile(std::wstring fileName, const Spectrum& spectrum, std::wstring timestamp,
+                    const SaveSpectrumParametersSpc* parameters, std::wstring customInformation) {
+    CheckPointer(parameters);
+    const std::string content =
+        MakeSingleFileContent(spectrum, timestamp, parameters->SpectrumFormat, customInformation);
+    const auto lock = LockTarget(fileName);
+    Platform::ReplaceFileContent(fileName, content);
+}
+
+} // namespace Tavrin::Kyt::QuilletSpc

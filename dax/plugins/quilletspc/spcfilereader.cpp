@@ -1,0 +1,88 @@
+#include "spcfilereader.h"
+
+#include "diagnostics/tavrinexception.h"
+#include "text/tavrintext.h"
+#include "usermessages.h"
+
+#include <gsl/narrow>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+namespace {
+
+Platform::FileLock OpenForReading(const std::wstring& fileName) {
+    std::error_code error;
+    auto lock =
+        Platform::FileLock::Open(fileName, Platform::FileAccess::Read,
+                                 Platform::FileDisposition::OpenExisting, Platform::LockKind::Shared, error);
+    if (!lock.has_value()) {
+        RaiseUserMessage(UserMessage::CannotOpenForReading, fileName);
+    }
+    return std::move(*lock);
+}
+
+std::uint64_t SizeOf(const Platform::FileDescriptor& file, const std::wstring& fileName) {
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        RaiseUserMessage(UserMessage::CannotOpenForReading, fileName);
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+} // namespace
+
+SpcFileReader::SpcFileReader(std::wstring fileName)
+    : m_fileName(std::move(fileName)), m_lock(OpenForReading(m_fileName)),
+      m_size(SizeOf(m_lock.File(), m_fileName)) {}
+
+std::size_t SpcFileReader::ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const {
+    std::size_t done = 0;
+    while (done < buffer.size() && offset + done < m_size) {
+        const ssize_t got = ::pread(m_lock.File().Get(), buffer.data() + done, buffer.size() - done,
+                                    gsl::narrow<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            CTavrinException(Text::FormatString(L"Reading %1 failed at offset %2.", m_fileName,
+                                                std::to_wstring(offset + done)))
+                .Throw();
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+void SpcFileReader::RequireBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const {
+    if (offset > m_size || count > m_size - offset) {
+        RaiseCutShort(offset, count, what);
+    }
+}
+
+void SpcFileReader::RaiseCutShort(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const {
+    CTavrinException(
+        Text::FormatString(L"The SPC file %1 is cut short: %2 (%3 bytes at offset %4) ends beyond the "
+                           L"end of the file (%5 bytes).",
+                           m_fileName, std::wstring(what), std::to_wstring(count), std::to_wstring(offset),
+                           std::to_wstring(m_size)))
+        .Throw();
+}
+
+std::vector<std::byte> SpcFileReader::ReadBytes(std::uint64_t offset, std::uint64_t count,
+                                                std::wstring_view what) const {
+    RequireBytes(offset, count, what);
+    std::vector<std::byte> bytes(gsl::narrow<std::size_t>(count));
+    if (ReadAt(offset, bytes) != bytes.size()) {
+        RaiseCutShort(offset, count, what);
+    }
+    return bytes;
+}
+
+} // namespace Tavrin::Kyt::QuilletSpc

@@ -1,0 +1,53 @@
+// An SPC file open for reading under a shared lock, so that a reader sees a file before or after a
+// writer's change, never in between. Records and areas are read at their offsets; nothing is allocated
+// for more bytes than the file holds.
+#pragma once
+
+#include "platform/filelock.h"
+#include "records/spcrecords.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+class SpcFileReader {
+public:
+    // A file that cannot be opened raises user message 42005 naming fileName.
+    explicit SpcFileReader(std::wstring fileName);
+
+    std::uint64_t Size() const noexcept { return m_size; }
+
+    // The record at offset, zero-filled where the file ends early.
+    template <typename Record> Record ReadRecordOrZeros(std::uint64_t offset) const {
+        std::array<std::byte, Record::c_size> bytes{};
+        ReadAt(offset, bytes);
+        return DecodeRecord<Record>(bytes);
+    }
+
+    // The record at offset; a file that ends before the record does raises CTavrinException naming what.
+    template <typename Record> Record ReadRecord(std::uint64_t offset, std::wstring_view what) const {
+        RequireBytes(offset, Record::c_size, what);
+        return ReadRecordOrZeros<Record>(offset);
+    }
+
+    // count bytes from offset; refused, before anything is allocated, when the file does not hold them.
+    std::vector<std::byte> ReadBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
+
+private:
+    // Fills buffer from offset as far as the file goes; returns the number of bytes read.
+    std::size_t ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const;
+    void RequireBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
+    [[noreturn]] void RaiseCutShort(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
+
+    std::wstring m_fileName;
+    Platform::FileLock m_lock;
+    std::uint64_t m_size = 0;
+};
+
+} // namespace Tavrin::Kyt::QuilletSpc

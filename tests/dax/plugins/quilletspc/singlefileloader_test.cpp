@@ -1,0 +1,206 @@
+#include "singlefileloader.h"
+
+#include "diagnostics/tavrinexception.h"
+#include "platform/unicode.h"
+#include "quilletspcimpl.h"
+#include "singlefilewriter.h"
+#include "spctestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Tavrin::Kyt::QuilletSpc {
+namespace {
+
+using namespace Common;
+using namespace Testing;
+
+const std::wstring c_loadFunction = L"Function: 'Tavrin::Kyt::QuilletSpc::QuilletSpcImpl::Load()'";
+
+std::wstring MessageOf(auto&& call) {
+    try {
+        call();
+    } catch (const CTavrinException& error) {
+        return error.GetFullMessage();
+    }
+    return L"nothing raised";
+}
+
+std::wstring Save(const std::wstring& fileName, const Spectrum& spectrum, SpectrumFormat format) {
+    SaveSpectrumParametersSpc parameters;
+    parameters.SpectrumFormat = format;
+    SaveSingleFile(fileName, spectrum, L"2024-03-05_14-07-00-000", &parameters, L"custom");
+    return fileName;
+}
+
+std::string BinaryLogOf(const Spectrum& spectrum) {
+    return std::string("\x01\0\0\0", 4) + StreamOf(spectrum);
+}
+
+std::vector<std::byte> AsBytes(const std::string& text) {
+    const auto* first = reinterpret_cast<const std::byte*>(text.data());
+    return {first, first + text.size()};
+}
+
+TEST(LoadSpectrum, RebuildsTheSpectrumOfTheBinaryLog) {
+    const Spectrum spectrum = MakeSpectrum(7);
+    EXPECT_EQ(StreamOf(LoadSpectrum(AsBytes(BinaryLogOf(spectrum)))), StreamOf(spectrum));
+    EXPECT_EQ(StreamOf(LoadSpectrum(AsBytes(BinaryLogOf(spectrum) + "MODEL = trailing text"))),
+              StreamOf(spectrum));
+}
+
+TEST(LoadSpectrum, RefusesAnyVersionButOne) {
+    const std::string stream = StreamOf(MakeSpectrum());
+    for (const std::string& bytes :
+         {std::string("\x02\0\0\0", 4) + stream, std::string("\0\0\0\0", 4) + stream,
+          std::string("\xFF\xFF\xFF\xFF", 4) + stream, std::string("\x01\0", 2), std::string()}) {
+        const std::wstring message = MessageOf([&] { LoadSpectrum(AsBytes(bytes)); });
+        EXPECT_NE(message.find(L"'version > 0 && version <= QuilletSpcImpl::m_currentVersionBinaryLog'"),
+                  std::wstring::npos)
+            << bytes.size();
+        EXPECT_NE(message.find(L"Function: 'Tavrin::Kyt::QuilletSpc::LoadSpectrum()'"), std::wstring::npos);
+    }
+}
+
+TEST(LoadSpectrum, ADamagedStreamIsRefused) {
+    const std::string log = BinaryLogOf(MakeSpectrum(16));
+    for (const std::size_t length : {std::size_t{4}, std::size_t{8}, log.size() / 2, log.size() - 1}) {
+        EXPECT_THROW(LoadSpectrum(AsBytes(log.substr(0, length))), CTavrinException) << length;
+    }
+}
+
+TEST(Load, ReadsBackTheSpectrumThatWasSavedInEveryFormat) {
+    const TempFolder folder;
+    const Spectrum spectrum = MakeSpectrum(64);
+    for (const SpectrumFormat format : {SpectrumFormatEvenX, SpectrumFormatOwnX, SpectrumFormatCommonX}) {
+        QuilletSpcImpl io;
+        const Spectrum loaded = io.Load(Save(folder.File("s.spc"), spectrum, format));
+        EXPECT_EQ(StreamOf(loaded), StreamOf(spectrum)) << format;
+        EXPECT_EQ(loaded.X(), spectrum.X());
+        EXPECT_EQ(loaded.Context().Description, L"sample A");
+    }
+}
+
+TEST(Load, ANameWithoutExtensionNamesAnSpcFile) {
+    const TempFolder folder;
+    Save(folder.File("sample.spc"), MakeSpectrum(), SpectrumFormatCommonX);
+    QuilletSpcImpl io;
+    EXPECT_EQ(io.Load(folder.File("sample")).Y(), MakeSpectrum().Y());
+    EXPECT_EQ(MessageOf([&] { io.Load(folder.File("missing")); }),
+              L"DaxErrorCode 42005: QuilletSPC - Cannot open " + folder.File("missing.spc") +
+                  L" for reading.");
+    EXPECT_EQ(MessageOf([&] { io.Load(folder.Path().wstring()); }),
+              L"DaxErrorCode 42005: QuilletSPC - Cannot open " + folder.Path().wstring() +
+                  L".spc for reading.");
+}
+
+// Records the hand-over to the multi-spectrum loader.
+class RecordingQuilletSpc : public QuilletSpcImpl {
+public:
+    std::vector<Spectrum> LoadAll(std::wstring fileName, const bool* stop) override {
+        calls.push_back(fileName);
+        EXPECT_EQ(stop, nullptr);
+        return {MakeSpectrum(2), MakeSpectrum(5)};
+    }
+    std::vector<std::wstring> calls;
+};
+
+TEST(Load, NamesWithTheMultiFileMarkGoToLoadAllAndGiveItsFirstSpectrum) {
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "runZODEriruz");
+    std::filesystem::create_directory(folder.Path() / "runzoderiruz");
+    Save(folder.File("runzoderiruz/a.spc"), MakeSpectrum(3), SpectrumFormatCommonX);
+    RecordingQuilletSpc io;
+    EXPECT_EQ(io.Load(folder.File("runZODEriruz/a")).Y().size(), 2U);
+    EXPECT_EQ(io.calls, std::vector<std::wstring>{folder.File("runZODEriruz/a.spc")});
+    EXPECT_EQ(io.Load(folder.File("runzoderiruz/a")).Y().size(), 3U);
+    EXPECT_EQ(io.calls.size(), 1U);
+}
+
+TEST(Load, ChecksTheFileInOrder) {
+    const TempFolder folder;
+    const std::string good = ReadBytes(Save(folder.File("good.spc"), MakeSpectrum(3), SpectrumFormatCommonX));
+    const std::uint32_t logOffset = ValueAt<std::uint32_t>(good, 248);
+    const auto changed = [&](auto&& change) {
+        std::string bytes = good;
+        change(bytes);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::wstring expected;
+    } cases[] = {
+        {"100 bytes", std::string(100, '\0'), L"'mainHeader.fversn == 0x4B'"},
+        {"old format", changed([](std::string& b) { b[1] = 0x4D; }), L"'mainHeader.fversn == 0x4B'"},
+        {"integer Y", changed([](std::string& b) { b[3] = 0; }), L"'mainHeader.fexp == -128'"},
+        {"two sub-files, integer Y", changed([](std::string& b) { b[3] = 0, b[24] = 2; }),
+         L"'mainHeader.fexp == -128'"},
+        {"two sub-files", changed([](std::string& b) { b[24] = 2; }), L"'mainHeader.fnsub == 1'"},
+        {"log sizes", changed([&](std::string& b) { SetValueAt<std::uint32_t>(b, logOffset + 4, 8192); }),
+         L"'logHeader.logsizm == ((logHeader.logsizd + 4095) & ~4095)'"},
+        {"no binary log", changed([&](std::string& b) { SetValueAt<std::uint32_t>(b, logOffset + 12, 0); }),
+         L"DaxErrorCode 42006: QuilletSPC - SPC file does not contain a binary log. \n"},
+        {"no log block", changed([](std::string& b) { SetValueAt<std::uint32_t>(b, 248, 0); }),
+         L"DaxErrorCode 42006: QuilletSPC - SPC file does not contain a binary log. \n"},
+        {"log version", changed([&](std::string& b) { b[logOffset + 64] = 2; }),
+         L"'version > 0 && version <= QuilletSpcImpl::m_currentVersionBinaryLog'"},
+        {"log block beyond the end", good.substr(0, logOffset + 20), L"is cut short: the log block header"},
+        {"binary log cut short", good.substr(0, logOffset + 64 + 40), L"is cut short: the binary log ("},
+        {"binary log larger than the file", changed([&](std::string& b) {
+             SetValueAt<std::uint32_t>(b, logOffset, 0xFFFFF000U);
+             SetValueAt<std::uint32_t>(b, logOffset + 4, 0xFFFFF000U);
+             SetValueAt<std::uint32_t>(b, logOffset + 12, 0xFFFFE000U);
+         }),
+         L"is cut short: the binary log (4294959104 bytes"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(folder.Path() / "bad.spc", c.bytes);
+        const std::wstring message = MessageOf([&] { QuilletSpcImpl().Load(folder.File("bad.spc")); });
+        EXPECT_NE(message.find(c.expected), std::wstring::npos)
+            << c.what << ": " << Platform::ToUtf8(message);
+        // The file's own checks are located in Load, the binary log's in LoadSpectrum.
+        if (c.expected.starts_with(L"'mainHeader") || c.expected.starts_with(L"'logHeader")) {
+            EXPECT_NE(message.find(c_loadFunction), std::wstring::npos) << c.what;
+        }
+    }
+}
+
+TEST(Load, RefusesEveryForeignFileWithItsMessage) {
+    const std::filesystem::path foreign = QUILLET_FOREIGN_DATA;
+    ASSERT_TRUE(std::filesystem::is_directory(foreign)) << foreign;
+    const struct {
+        const char* file;
+        std::wstring expected;
+    } cases[] = {
+        {"m_ordz.spc", L"'mainHeader.fversn == 0x4B'"},
+        {"4d_map.spc", L"'mainHeader.fexp == -128'"},
+        {"Ft-ir.spc", L"'mainHeader.fexp == -128'"},
+        {"m_evenz.spc", L"'mainHeader.fexp == -128'"},
+        {"m_xyxy.spc", L"'mainHeader.fexp == -128'"},
+        {"NDR0002.SPC", L"'mainHeader.fexp == -128'"},
+        {"s_evenx.spc", L"'mainHeader.fexp == -128'"},
+        {"s_xy.spc", L"'mainHeader.fexp == -128'"},
+        {"raman-sion.spc", L"'mainHeader.fnsub == 1'"},
+        {"resolutionPro.spc", L"DaxErrorCode 42006: QuilletSPC - SPC file does not contain a binary log. \n"},
+    };
+    std::size_t seen = 0;
+    for (const auto& c : cases) {
+        const std::wstring message = MessageOf([&] { QuilletSpcImpl().Load((foreign / c.file).wstring()); });
+        EXPECT_NE(message.find(c.expected), std::wstring::npos)
+            << c.file << ": " << Platform::ToUtf8(message);
+        seen += std::filesystem::exists(foreign / c.file) ? 1 : 0;
+    }
+    std::size_t present = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(foreign)) {
+        const auto extension = entry.path().extension().string();
+        present += extension == ".spc" || extension == ".SPC" ? 1 : 0;
+    }
+    EXPECT_EQ(seen, present) << "a foreign file without an expected message";
+}
+
+} // namespace
+} // namespace Tavrin::Kyt::QuilletSpc
