@@ -1,0 +1,66 @@
+#include "safeappend.h"
+
+#include "appender.h"
+#include "diagnostics/statedcheck.h"
+#include "diagnostics/tavrinexception.h"
+#include "platform/filecopy.h"
+#include "platform/filelock.h"
+#include "platform/files.h"
+#include "platform/temporaryfile.h"
+#include "platform/unicode.h"
+#include "spectrum.h"
+#include "usermessages.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <system_error>
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+using namespace Common;
+
+namespace {
+
+// The module's limit for a full path, in UTF-16 code units with the terminating NUL.
+constexpr std::size_t c_maxPath = 260;
+
+} // namespace
+
+void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
+                const SaveSpectrumParametersSpc* parameters) {
+    CheckPointer(parameters);
+    const std::wstring& name = fileName;
+    if (!parameters->SafeAppendMode) {
+        for (const Spectrum& spectrum : spectra) {
+            Append(name, spectrum, parameters);
+        }
+        return;
+    }
+
+    CheckConditionStated(Platform::GetFileAttributes(name).has_value(), "PathFileExists(name.c_str())");
+    std::error_code error;
+    const std::filesystem::path fullPath = std::filesystem::absolute(Platform::ToSystemPath(name), error);
+    const std::size_t result = error ? 0 : Platform::ToUtf16(Platform::FromSystemPath(fullPath)).size();
+    const bool filePart = fullPath.has_filename();
+    CheckConditionStated(result && result < c_maxPath && filePart, "result && result < MAX_PATH && filePart");
+    const std::wstring folder = Platform::FromSystemPath(fullPath.parent_path());
+
+    // Held until the copy has taken the file's place: a writer waiting for it then opens the new file.
+    const auto lock = Platform::FileLock::Open(name, Platform::FileAccess::ReadWrite,
+                                               Platform::FileDisposition::OpenExisting,
+                                               Platform::LockKind::Exclusive, error);
+    if (!lock.has_value()) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, name);
+    }
+    auto temporary = Platform::TemporaryFile::Create(folder, "TMP", error);
+    CheckConditionStated(temporary.has_value(),
+                         "GetTempFileName(path.data(), L\"TMP\", 0, tempFileName.data())");
+
+    Platform::CopyFileContent(lock->File(), temporary->File(), name);
+    for (const Spectrum& spectrum : spectra) {
+        Append(temporary->Path(), spectrum, parameters);
+    }
+    temporary->Replace(name);
+}
+
+} // namespace Tavrin::Kyt::QuilletSpc

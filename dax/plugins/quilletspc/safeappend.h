@@ -1,0 +1,25 @@
+// Appending several spectra to an SPC file, in place or through a copy that takes the file's place only
+// when every spectrum is in.
+#pragma once
+
+#include "savespectrumparametersspc.h"
+
+#include <string>
+#include <vector>
+
+namespace Tavrin::Kyt::Common {
+class Spectrum;
+}
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+// Appends the spectra in order. Without SafeAppendMode each goes to the file by Append, and a failure
+// keeps those appended before it. With SafeAppendMode the appends go to a temporary copy ("TMP" and six
+// characters) in the file's folder, which is flushed to disk and renamed over the file, and the folder
+// flushed, once all are in. A failing append, copy or rename raises CTavrinException and leaves the file as
+// it was; the temporary copy never stays behind. The file's exclusive lock is held until the rename is
+// done, so that no other writer's change is lost meanwhile.
+void SafeAppend(std::wstring fileName, const std::vector<Common::Spectrum>& spectra,
+                const SaveSpectrumParametersSpc* parameters);
+
+} // namespace Tavrin::Kyt::QuilletSpc

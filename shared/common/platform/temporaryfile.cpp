@@ -1,0 +1,72 @@
+#include "platform/temporaryfile.h"
+
+#include "diagnostics/tavrinexception.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace Tavrin::Platform {
+
+namespace {
+
+std::error_code LastError() {
+    return {errno, std::system_category()};
+}
+
+} // namespace
+
+std::optional<TemporaryFile> TemporaryFile::Create(const std::wstring& folder, std::string_view prefix,
+                                                   std::error_code& error) {
+    error.clear();
+    std::string pattern = (ToSystemPath(folder) / prefix).native() + "XXXXXX";
+    FileDescriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!file.IsOpen()) {
+        error = LastError();
+        return std::nullopt;
+    }
+    return TemporaryFile(std::move(file), std::filesystem::path(pattern));
+}
+
+TemporaryFile::TemporaryFile(FileDescriptor file, std::filesystem::path systemPath)
+    : m_file(std::move(file)), m_systemPath(std::move(systemPath)), m_path(FromSystemPath(m_systemPath)) {}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : m_file(std::move(other.m_file)), m_systemPath(std::move(other.m_systemPath)),
+      m_path(std::move(other.m_path)) {
+    other.m_systemPath.clear();
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (!m_systemPath.empty()) {
+        ::unlink(m_systemPath.c_str());
+    }
+}
+
+void TemporaryFile::Replace(const std::wstring& target) {
+    const std::filesystem::path systemTarget = ToSystemPath(target);
+    struct stat existing {};
+    if (::stat(systemTarget.c_str(), &existing) == 0 &&
+        ::fchmod(m_file.Get(), existing.st_mode & 07777) != 0) {
+        RaiseFileError(LastError(), target, TAVRIN_LOCATION());
+    }
+    if (::fsync(m_file.Get()) != 0 || m_file.Close() != 0) {
+        RaiseFileError(LastError(), target, TAVRIN_LOCATION());
+    }
+    if (::rename(m_systemPath.c_str(), systemTarget.c_str()) != 0) {
+        RaiseFileError(LastError(), target, TAVRIN_LOCATION());
+    }
+    m_systemPath.clear();
+    // The rename is durable only once the folder that holds both names is on disk.
+    const std::filesystem::path folder =
+        systemTarget.has_parent_path() ? systemTarget.parent_path() : std::filesystem::path(".");
+    const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.IsOpen() || ::fsync(directory.Get()) != 0) {
+        RaiseFileError(LastError(), target, TAVRIN_LOCATION());
+    }
+}
+
+} // namespace Tavrin::Platform
