@@ -2,6 +2,8 @@
 // spectrum that writes, reads back and writes again to the same bytes.
 #include "spectrumstream.h"
 
+#include "diagnostics/tavrinexception.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
