@@ -141,6 +141,27 @@ TEST(WithXUnit, PixelsToWavenumbersAndBackRestoreTheSpectrum) {
     EXPECT_EQ(back.Y(), source.Y());
 }
 
+struct PolynomialCase {
+    std::vector<double> P;
+    double ExpectedAtPixel10;
+};
+
+class Calibration : public testing::TestWithParam<PolynomialCase> {};
+
+TEST_P(Calibration, EvaluatesThePolynomialFromTheConstantTermUp) {
+    const Spectrum pixels = MakeSpectrum({.Y = std::vector<double>(11, 1.0), .P = GetParam().P});
+
+    const Spectrum metres = pixels.WithXUnit(XUnitMeters);
+
+    EXPECT_NEAR(metres.X()[10], GetParam().ExpectedAtPixel10, 1e-22);
+}
+
+INSTANTIATE_TEST_SUITE_P(Degrees, Calibration,
+                         testing::Values(PolynomialCase{{}, 0.0}, PolynomialCase{{7e-07}, 7e-07},
+                                         PolynomialCase{{5e-07, 1e-09}, 5.1e-07},
+                                         PolynomialCase{{5e-07, 1e-09, 1e-12}, 5.101e-07},
+                                         PolynomialCase{{5e-07, 0.0, 0.0, 1e-13}, 5.001e-07}));
+
 TEST(WithXUnit, SameUnitIsAPlainCopyEvenWithoutProperties) {
     SpectrumSetup setup = Calibrated({1.0, 2.0});
     setup.WithProperties = false;
