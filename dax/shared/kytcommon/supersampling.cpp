@@ -200,10 +200,11 @@ void SuperSampling::GetXValues() {
         break;
     }
 
-    // A position is usable only when the window around its nearest pixel lies inside the extended
-    // signal, which ends E values after pixel S - 1.
+    // The window of a position spans E pixels either side of its nearest pixel, and the extended signal
+    // ends E values after pixel S - 1: a position whose nearest pixel is S or above is out of range too.
     const auto IsValueInRange = [](double min, std::int32_t sourceCount, double position) {
-        return min <= position && position < static_cast<double>(sourceCount) - 0.5;
+        const auto pixelCount = static_cast<std::size_t>(sourceCount);
+        return min <= position && position <= sourceCount && NearestPixel(position) < pixelCount;
     };
     for (std::size_t counter = 0; counter < count; ++counter) {
         CheckCondition(IsValueInRange(0.0, m_sourceSamplePointCount, m_pixValsForRecon[counter]));
