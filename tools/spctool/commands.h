@@ -6,5 +6,8 @@
 namespace Spctool {
 
 void AddPluginsCommand(CLI::App& app);
+void AddWriteCommand(CLI::App& app);
+void AddLoadCommand(CLI::App& app);
+void AddInfoCommand(CLI::App& app);
 
 } // namespace Spctool

@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", "spctool 1.0.0");
     Spctool::AddPluginsCommand(app);
+    Spctool::AddWriteCommand(app);
+    Spctool::AddLoadCommand(app);
+    Spctool::AddInfoCommand(app);
     try {
         app.parse(argc, argv);
         return 0;

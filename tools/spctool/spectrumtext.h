@@ -1,0 +1,47 @@
+// Spectra as text: the JSON form that `load` prints and `write` reads, and two-column CSV.
+#pragma once
+
+#include "enumerations.h"
+#include "spectrum.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace Spctool {
+
+// The JSON form: x, y, units, operations, sensor temperature, context, description, properties,
+// acquisition and resampling parameters. An absent descriptor is null, NaN is null, and doubles read back
+// to the same bits.
+nlohmann::ordered_json SpectrumToJson(const Tavrin::Kyt::Common::Spectrum& spectrum);
+
+// The JSON form as text: one line per member, each value compact, so that long arrays stay on one line.
+std::string FormatSpectrumJson(const nlohmann::ordered_json& json);
+
+// Reads the JSON form. Only "y" is required: X defaults to the pixel indices, the units to Pixel and
+// Counts, the context to now on this computer, the description to an unknown instrument; absent
+// properties and acquisition parameters stay absent. Input of another form raises CTavrinException.
+Tavrin::Kyt::Common::Spectrum SpectrumFromJson(const nlohmann::json& json);
+
+// "x,y" per line, with a header line "x,y"; values read back to the same bits.
+void WriteSpectrumCsv(std::ostream& out, const Tavrin::Kyt::Common::Spectrum& spectrum);
+
+// "x,y" per line, an optional header line first, blank lines ignored; the spectrum has the given units
+// and the default descriptors of SpectrumFromJson. A line of another form raises CTavrinException
+// naming its number.
+Tavrin::Kyt::Common::Spectrum SpectrumFromCsv(std::istream& in, Tavrin::Kyt::Common::XUnit xUnit,
+                                              Tavrin::Kyt::Common::YUnit yUnit);
+
+// A spectrum file: JSON when its first non-blank character is '{', else CSV with the given units.
+Tavrin::Kyt::Common::Spectrum ReadSpectrumFile(const std::filesystem::path& path,
+                                               Tavrin::Kyt::Common::XUnit xUnit,
+                                               Tavrin::Kyt::Common::YUnit yUnit);
+
+// "Counts", "CountsPerSecond", "Transmittance", "Reflectance", "Absorbance", "KubelkaMunk", "Percent".
+std::wstring YUnitName(Tavrin::Kyt::Common::YUnit unit);
+Tavrin::Kyt::Common::YUnit YUnitFromName(std::wstring_view name);
+
+} // namespace Spctool
