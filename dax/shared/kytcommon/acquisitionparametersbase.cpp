@@ -1,7 +1,5 @@
 #include "acquisitionparametersbase.h"
 
-#include "missingoperation.h"
-
 namespace Tavrin::Kyt::Common {
 
 AcquisitionParametersBase::AcquisitionParametersBase(double integrationTime, std::int32_t average)
@@ -9,14 +7,6 @@ AcquisitionParametersBase::AcquisitionParametersBase(double integrationTime, std
 
 std::wstring AcquisitionParametersBase::GetTypeName() const {
     return L"AcquisitionParametersBase";
-}
-
-void AcquisitionParametersBase::WriteXml(XmlWriter& /*writer*/) const {
-    TAVRIN_MISSING_OPERATION(L"AcquisitionParametersBase::WriteXml", L"the XML archive");
-}
-
-void AcquisitionParametersBase::ReadXml(XmlReader& /*reader*/) {
-    TAVRIN_MISSING_OPERATION(L"AcquisitionParametersBase::ReadXml", L"the XML archive");
 }
 
 std::shared_ptr<AcquisitionParametersBase> AcquisitionParametersBase::Clone() const {

@@ -1,7 +1,5 @@
 #include "resamplingparameters.h"
 
-#include "missingoperation.h"
-
 namespace Tavrin::Kyt::Common {
 
 ResamplingParameters::ResamplingParameters(std::int32_t destinationCount, Common::XUnit xUnit,
@@ -14,14 +12,6 @@ ResamplingParameters::ResamplingParameters(std::int32_t destinationCount, Common
 
 std::wstring ResamplingParameters::GetTypeName() const {
     return L"ResamplingParameters";
-}
-
-void ResamplingParameters::WriteXml(XmlWriter& /*writer*/) const {
-    TAVRIN_MISSING_OPERATION(L"ResamplingParameters::WriteXml", L"the XML archive");
-}
-
-void ResamplingParameters::ReadXml(XmlReader& /*reader*/) {
-    TAVRIN_MISSING_OPERATION(L"ResamplingParameters::ReadXml", L"the XML archive");
 }
 
 } // namespace Tavrin::Kyt::Common

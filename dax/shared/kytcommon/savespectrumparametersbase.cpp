@@ -1,6 +1,6 @@
 #include "savespectrumparametersbase.h"
 
-#include "missingoperation.h"
+#include "diagnostics/tavrinexception.h"
 
 namespace Tavrin::Kyt::Common {
 
@@ -32,14 +32,6 @@ std::wstring SaveSpectrumParametersBase::GetFileIo() const {
 
 std::shared_ptr<SaveSpectrumParametersBase> SaveSpectrumParametersBase::Clone() const {
     return std::make_shared<SaveSpectrumParametersBase>(*this);
-}
-
-void SaveSpectrumParametersBase::WriteXml(XmlWriter& /*writer*/) const {
-    TAVRIN_MISSING_OPERATION(L"SaveSpectrumParametersBase::WriteXml", L"the XML archive");
-}
-
-void SaveSpectrumParametersBase::ReadXml(XmlReader& /*reader*/) {
-    TAVRIN_MISSING_OPERATION(L"SaveSpectrumParametersBase::ReadXml", L"the XML archive");
 }
 
 } // namespace Tavrin::Kyt::Common

@@ -1,6 +1,5 @@
 #include "spectrometerdescription.h"
 
-#include "missingoperation.h"
 #include "wavelengthsrange.h"
 
 namespace Tavrin::Kyt::Common {
@@ -31,14 +30,6 @@ SpectrometerDescription::SpectrometerDescription(std::wstring polychromatorSeria
 
 std::wstring SpectrometerDescription::GetTypeName() const {
     return L"SpectrometerDescription";
-}
-
-void SpectrometerDescription::WriteXml(XmlWriter& /*writer*/) const {
-    TAVRIN_MISSING_OPERATION(L"SpectrometerDescription::WriteXml", L"the XML archive");
-}
-
-void SpectrometerDescription::ReadXml(XmlReader& /*reader*/) {
-    TAVRIN_MISSING_OPERATION(L"SpectrometerDescription::ReadXml", L"the XML archive");
 }
 
 } // namespace Tavrin::Kyt::Common

@@ -1,7 +1,5 @@
 #include "stringformatter.h"
 
-#include "missingoperation.h"
-
 #include <array>
 #include <cstring>
 
@@ -85,14 +83,6 @@ std::wstring StringFormatter::Format(const Common::InputVariables& variables) co
         }
     }
     return out;
-}
-
-void StringFormatter::WriteXml(XmlWriter& /*writer*/) const {
-    TAVRIN_MISSING_OPERATION(L"StringFormatter::WriteXml", L"the XML archive");
-}
-
-void StringFormatter::ReadXml(XmlReader& /*reader*/) {
-    TAVRIN_MISSING_OPERATION(L"StringFormatter::ReadXml", L"the XML archive");
 }
 
 } // namespace Tavrin::Kyt::Common
