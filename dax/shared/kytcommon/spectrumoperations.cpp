@@ -130,7 +130,7 @@ void Spectrum::CheckReference(const Spectrum& reference) const {
 template <typename Function>
 Spectrum Spectrum::BinaryOperatorHelper(const Spectrum& rhs, Operation op, Function function) const {
     if (m_y->size() != rhs.m_y->size()) {
-        // Quoted in the form that the message of this check has always had.
+        // The established text of this check: Y is an accessor here, so it cannot be quoted as written.
         Detail::RaiseCheck(c_conditionTemplate, "Y.size() == rhs.Y.size()", __PRETTY_FUNCTION__, __FILE__,
                            __LINE__);
     }
