@@ -55,6 +55,9 @@ std::uint64_t FileSize(const Platform::FileDescriptor& file, const std::wstring&
     if (::fstat(file.Get(), &status) != 0) {
         Platform::RaiseFileError(std::error_code(errno, std::system_category()), fileName, TAVRIN_LOCATION());
     }
+    if (!S_ISREG(status.st_mode)) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
+    }
     return static_cast<std::uint64_t>(status.st_size);
 }
 

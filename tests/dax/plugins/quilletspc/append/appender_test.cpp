@@ -238,8 +238,9 @@ TEST(Append, AFormatOutsideTheThreeAppendsWithoutXAndSkipsTheFlagTests) {
         x[i] = 850.0 + 5.0 * static_cast<double>(i) / static_cast<double>(x.size() - 1);
     }
     const Spectrum matching = SpectrumAfter(2, x.size()).WithX(XUnitNanometers, x);
-    EXPECT_NE(MessageOf([&] { AppendTo(own, matching, static_cast<SpectrumFormat>(7)); })
-                  .find(L"'!(mainHeader.ftflgs & TXYXYS)'"),
+    EXPECT_NE(MessageOf([&] {
+                  AppendTo(own, matching, static_cast<SpectrumFormat>(7));
+              }).find(L"'!(mainHeader.ftflgs & TXYXYS)'"),
               std::wstring::npos);
     EXPECT_EQ(ReadBytes(own), grown);
 }
@@ -410,8 +411,17 @@ TEST(Append, DamagedFilesAreRefusedBeforeAnythingIsWritten) {
         const std::string whole = ReadBytes(name);
         const std::size_t logOffset = ValueAt<std::uint32_t>(whole, 248);
         const std::size_t logText = logOffset + ValueAt<std::uint32_t>(whole, logOffset + 8);
-        std::set<std::size_t> lengths{0, 511, 512, 513, logOffset - 1, logOffset, logOffset + 63, logOffset + 64,
-                                      logText - 1, logText, whole.size() - 1};
+        std::set<std::size_t> lengths{0,
+                                      511,
+                                      512,
+                                      513,
+                                      logOffset - 1,
+                                      logOffset,
+                                      logOffset + 63,
+                                      logOffset + 64,
+                                      logText - 1,
+                                      logText,
+                                      whole.size() - 1};
         for (std::size_t length = 0; length < whole.size(); length += 61) {
             lengths.insert(length);
         }
