@@ -1,0 +1,20 @@
+// The module's path functions: joining with its path limit, and creating a folder with its parents.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace Tavrin::Kyt::Common {
+
+// The path limit that the module keeps, in characters.
+inline constexpr std::size_t MAX_PATH = 260;
+
+// dir and file joined by "/" and made canonical ("." and ".." resolved); file alone when it is absolute.
+// Their lengths and a separator must stay below MAX_PATH (condition check).
+std::wstring PathCombineW(const std::wstring& dir, const std::wstring& file);
+
+// Creates the folder and its missing parents; "\" separates like "/" here. A folder that cannot be made
+// raises "Error creating directory " and the path; one that exists is no error.
+void CreateDirectoryW(const std::wstring& path);
+
+} // namespace Tavrin::Kyt::Common

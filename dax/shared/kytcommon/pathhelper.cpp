@@ -1,0 +1,48 @@
+#include "pathhelper.h"
+
+#include "diagnostics/tavrinexception.h"
+#include "platform/files.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace Tavrin::Kyt::Common {
+
+namespace {
+
+// The path without its last component, separators at its end ignored.
+std::wstring Parent(const std::wstring& path) {
+    const auto end = path.find_last_not_of(L"\\/");
+    if (end == std::wstring::npos) {
+        return {};
+    }
+    const auto separator = path.find_last_of(L"\\/", end);
+    if (separator == std::wstring::npos) {
+        return {};
+    }
+    const auto parentEnd = path.find_last_not_of(L"\\/", separator);
+    // The root keeps its separator.
+    return parentEnd == std::wstring::npos ? path.substr(0, 1) : path.substr(0, parentEnd + 1);
+}
+
+} // namespace
+
+std::wstring PathCombineW(const std::wstring& dir, const std::wstring& file) {
+    CheckCondition(dir.length() + file.length() + 1 < MAX_PATH);
+    const auto joined = Platform::ToSystemPath(dir) / Platform::ToSystemPath(file);
+    return Platform::FromSystemPath(joined.lexically_normal());
+}
+
+void CreateDirectoryW(const std::wstring& path) {
+    if (const auto attributes = Platform::GetFileAttributes(path); attributes && attributes->directory) {
+        return;
+    }
+    if (const std::wstring parent = Parent(path); !parent.empty()) {
+        CreateDirectoryW(parent);
+    }
+    if (::mkdir(Platform::ToSystemPath(path).c_str(), 0777) != 0 && errno != EEXIST) {
+        CTavrinException(L"Error creating directory " + path).SetLocation(TAVRIN_LOCATION()).Throw();
+    }
+}
+
+} // namespace Tavrin::Kyt::Common
