@@ -9,5 +9,6 @@ void AddPluginsCommand(CLI::App& app);
 void AddWriteCommand(CLI::App& app);
 void AddLoadCommand(CLI::App& app);
 void AddInfoCommand(CLI::App& app);
+void AddAppendCommand(CLI::App& app);
 
 } // namespace Spctool

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     Spctool::AddWriteCommand(app);
     Spctool::AddLoadCommand(app);
     Spctool::AddInfoCommand(app);
+    Spctool::AddAppendCommand(app);
     try {
         app.parse(argc, argv);
         return 0;
