@@ -21,7 +21,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 #include <unistd.h>
 
 namespace Tavrin::Kyt::QuilletSpc {
@@ -62,17 +63,39 @@ template <typename Record> void AppendRecord(std::string& content, const Record&
     content.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-// The version word and the spectrum stream; empty without acquisition parameters or properties.
-std::string MakeBinaryLog(const Spectrum& spectrum) {
-    if (spectrum.AcquisitionParameters() == nullptr || spectrum.SpectrometerProperties() == nullptr) {
-        return {};
+// An output stream buffer that appends to a string, so that the spectrum stream lands in the file content
+// without a copy.
+class AppendingBuffer : public std::streambuf {
+public:
+    explicit AppendingBuffer(std::string& target) : m_target(target) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            m_target.push_back(traits_type::to_char_type(c));
+        }
+        return traits_type::not_eof(c);
     }
-    std::ostringstream stream(std::ios::out | std::ios::binary);
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        m_target.append(bytes, gsl::narrow<std::size_t>(count));
+        return count;
+    }
+
+private:
+    std::string& m_target;
+};
+
+// Appends the version word and the spectrum stream; nothing without acquisition parameters or properties.
+void AppendBinaryLog(std::string& content, const Spectrum& spectrum) {
+    if (spectrum.AcquisitionParameters() == nullptr || spectrum.SpectrometerProperties() == nullptr) {
+        return;
+    }
+    AppendingBuffer buffer(content);
+    std::ostream stream(&buffer);
     std::array<std::byte, 4> version{};
     StoreLittleEndian(version, 0, QuilletSpcImpl::m_currentVersionBinaryLog);
     stream.write(reinterpret_cast<const char*>(version.data()), version.size());
     stream << spectrum;
-    return std::move(stream).str();
 }
 
 // Refuses, before anything is written, a target that exists but cannot be opened for writing and a folder
@@ -132,39 +155,45 @@ std::string MakeSingleFileContent(const Spectrum& spectrum, std::wstring_view ti
     subHeader.subexp = c_floatExponent;
     subHeader.subwlevel = ToFloat(spectrum.SensorTemperature());
 
-    const std::string binaryLog = MakeBinaryLog(spectrum);
-    const std::string logText = MakeLogText(spectrum, customInformation);
-    CheckCondition(logText.length() <= numeric_limits<DWORD>::max() - 3);
-
     // Every offset and size of the file is a 32-bit field.
-    const std::uint64_t arrays =
-        (mainHeader.ftflgs & TXVALS) != 0 ? 8 * std::uint64_t{count} : 4 * std::uint64_t{count};
+    const std::uint64_t arrays = 4 * std::uint64_t{count} * ((mainHeader.ftflgs & TXVALS) != 0 ? 2 : 1);
     const std::uint64_t logOffset = SpcMainHeader::c_size + SpcSubfileHeader::c_size + arrays;
-    const std::uint64_t logSize =
-        SpcLogBlockHeader::c_size + binaryLog.size() + logText.size() + c_logTextEnd.size();
-    CheckConditionExplained(logOffset + logSize <= numeric_limits<DWORD>::max(),
+    CheckConditionExplained(logOffset <= numeric_limits<DWORD>::max(),
                             L"The spectrum is too large for an SPC file.");
     mainHeader.fnpts = gsl::narrow<std::uint32_t>(count);
     mainHeader.flogoff = gsl::narrow<std::uint32_t>(logOffset);
 
-    SpcLogBlockHeader logHeader;
-    logHeader.logsizd = gsl::narrow<std::uint32_t>(logSize);
-    logHeader.logsizm = LogBlockMemorySize(logHeader.logsizd);
-    logHeader.logtxto = gsl::narrow<std::uint32_t>(SpcLogBlockHeader::c_size + binaryLog.size());
-    logHeader.logbins = gsl::narrow<std::uint32_t>(binaryLog.size());
-
+    // The records and arrays in file order; the log block header is filled in once its parts are known.
     std::string content;
-    content.reserve(gsl::narrow<std::size_t>(logOffset + logSize));
+    content.reserve(gsl::narrow<std::size_t>(logOffset) + SpcLogBlockHeader::c_size + 24 * count + 8192);
     AppendRecord(content, mainHeader);
     if ((mainHeader.ftflgs & TXVALS) != 0) {
         AppendFloats(content, x, count);
     }
     AppendRecord(content, subHeader);
     AppendFloats(content, y, count);
-    AppendRecord(content, logHeader);
-    content += binaryLog;
+    content.append(SpcLogBlockHeader::c_size, '\0');
+    const std::size_t binaryStart = content.size();
+    AppendBinaryLog(content, spectrum);
+    const std::size_t binarySize = content.size() - binaryStart;
+
+    const std::string logText = MakeLogText(spectrum, customInformation);
+    CheckCondition(logText.length() <= numeric_limits<DWORD>::max() - 3);
+    const std::uint64_t logSize =
+        SpcLogBlockHeader::c_size + binarySize + logText.size() + c_logTextEnd.size();
+    CheckConditionExplained(logOffset + logSize <= numeric_limits<DWORD>::max(),
+                            L"The spectrum is too large for an SPC file.");
     content += logText;
     content.append(c_logTextEnd.data(), c_logTextEnd.size());
+
+    SpcLogBlockHeader logHeader;
+    logHeader.logsizd = gsl::narrow<std::uint32_t>(logSize);
+    logHeader.logsizm = LogBlockMemorySize(logHeader.logsizd);
+    logHeader.logtxto = gsl::narrow<std::uint32_t>(SpcLogBlockHeader::c_size + binarySize);
+    logHeader.logbins = gsl::narrow<std::uint32_t>(binarySize);
+    const auto logHeaderBytes = EncodeRecord(logHeader);
+    std::copy_n(reinterpret_cast<const char*>(logHeaderBytes.data()), logHeaderBytes.size(),
+                content.begin() + gsl::narrow<std::ptrdiff_t>(logOffset));
     return content;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gsl/narrow>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,22 +34,22 @@ std::uint64_t SizeOf(const Platform::FileDescriptor& file, const std::wstring& f
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-} // namespace
-
-SpcFileReader::SpcFileReader(std::wstring fileName)
-    : m_fileName(std::move(fileName)), m_lock(OpenForReading(m_fileName)),
-      m_size(SizeOf(m_lock.File(), m_fileName)) {}
-
-std::size_t SpcFileReader::ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const {
+// Reads from offset until buffer is full or the file ends; returns the number of bytes read.
+std::size_t ReadFully(const Platform::FileDescriptor& file, const std::wstring& fileName,
+                      std::uint64_t offset, std::span<std::byte> buffer) {
     std::size_t done = 0;
-    while (done < buffer.size() && offset + done < m_size) {
-        const ssize_t got = ::pread(m_lock.File().Get(), buffer.data() + done, buffer.size() - done,
+    while (done < buffer.size()) {
+        const ssize_t got = ::pread(file.Get(), buffer.data() + done, buffer.size() - done,
                                     gsl::narrow<off_t>(offset + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            CTavrinException(Text::FormatString(L"Reading %1 failed at offset %2.", m_fileName,
+            // A folder opens but cannot be read: it is no file to read.
+            if (errno == EISDIR) {
+                RaiseUserMessage(UserMessage::CannotOpenForReading, fileName);
+            }
+            CTavrinException(Text::FormatString(L"Reading %1 failed at offset %2.", fileName,
                                                 std::to_wstring(offset + done)))
                 .Throw();
         }
@@ -58,6 +59,28 @@ std::size_t SpcFileReader::ReadAt(std::uint64_t offset, std::span<std::byte> buf
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+} // namespace
+
+SpcFileReader::SpcFileReader(std::wstring fileName)
+    : m_fileName(std::move(fileName)), m_lock(OpenForReading(m_fileName)) {
+    m_prefixLength = ReadFully(m_lock.File(), m_fileName, 0, m_prefix);
+    // A file that ends within the prefix has its size told by the read.
+    m_size = m_prefixLength < m_prefix.size() ? m_prefixLength : SizeOf(m_lock.File(), m_fileName);
+}
+
+std::size_t SpcFileReader::ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const {
+    if (offset >= m_size) {
+        return 0;
+    }
+    const std::size_t count =
+        gsl::narrow<std::size_t>(std::min<std::uint64_t>(buffer.size(), m_size - offset));
+    if (offset + count <= m_prefixLength) {
+        std::copy_n(m_prefix.begin() + gsl::narrow<std::ptrdiff_t>(offset), count, buffer.begin());
+        return count;
+    }
+    return ReadFully(m_lock.File(), m_fileName, offset, buffer.first(count));
 }
 
 void SpcFileReader::RequireBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const {

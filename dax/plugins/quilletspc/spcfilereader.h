@@ -20,6 +20,8 @@ class SpcFileReader {
 public:
     // A file that cannot be opened raises user message 42005 naming fileName.
     explicit SpcFileReader(std::wstring fileName);
+    SpcFileReader(const SpcFileReader&) = delete;
+    SpcFileReader& operator=(const SpcFileReader&) = delete;
 
     std::uint64_t Size() const noexcept { return m_size; }
 
@@ -40,6 +42,10 @@ public:
     std::vector<std::byte> ReadBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
 
 private:
+    // The start of the file, read at once: the headers and the log block of a small file lie in it, so
+    // that a load reads such a file with one call.
+    static constexpr std::size_t c_prefixSize = 32 * 1024;
+
     // Fills buffer from offset as far as the file goes; returns the number of bytes read.
     std::size_t ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const;
     void RequireBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
@@ -48,6 +54,8 @@ private:
     std::wstring m_fileName;
     Platform::FileLock m_lock;
     std::uint64_t m_size = 0;
+    std::array<std::byte, c_prefixSize> m_prefix;
+    std::size_t m_prefixLength = 0;
 };
 
 } // namespace Tavrin::Kyt::QuilletSpc

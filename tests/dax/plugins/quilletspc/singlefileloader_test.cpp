@@ -72,6 +72,13 @@ TEST(LoadSpectrum, ADamagedStreamIsRefused) {
     }
 }
 
+TEST(LoadSpectrum, ACountBeyondTheBytesIsRefusedBeforeAnythingIsAllocated) {
+    // Version word 1, spectrum version 2, then an X count of 2^31 - 1 doubles.
+    const std::string log = std::string("\x01\0\0\0\x02\0\0\0\xFF\xFF\xFF\x7F", 12) + std::string(64, '\0');
+    EXPECT_NE(MessageOf([&] { LoadSpectrum(AsBytes(log)); }).find(L"more than its remaining 64 bytes can hold"),
+              std::wstring::npos);
+}
+
 TEST(Load, ReadsBackTheSpectrumThatWasSavedInEveryFormat) {
     const TempFolder folder;
     const Spectrum spectrum = MakeSpectrum(64);
