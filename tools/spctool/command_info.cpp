@@ -159,7 +159,11 @@ std::string PrintableText(std::string_view ansi) {
         }
         text += static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t' ? '?' : c;
     }
-    return text;
+    // The closing line end of the log block is no line of the text.
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    return text + '\n';
 }
 
 void PrintLogBlock(const SpcFileReader& file, const SpcMainHeader& h) {
