@@ -1,5 +1,7 @@
 #include "appender.h"
 
+#include "appendtarget.h"
+
 #include "conversion/codemaps.h"
 #include "diagnostics/statedcheck.h"
 #include "diagnostics/tavrinexception.h"
@@ -16,12 +18,15 @@
 
 #include <gsl/narrow>
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <sys/stat.h>
 #include <system_error>
@@ -37,7 +42,6 @@ namespace {
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using std::numeric_limits;
-using Bytes = std::vector<std::byte>;
 
 // Every offset in an SPC file is a 32-bit field.
 constexpr std::uint64_t c_largestFileSize = numeric_limits<DWORD>::max();
@@ -49,66 +53,6 @@ float ToFloat(double value) noexcept {
     }
     return value > 0 ? numeric_limits<float>::infinity() : -numeric_limits<float>::infinity();
 }
-
-std::uint64_t FileSize(const Platform::FileDescriptor& file, const std::wstring& fileName) {
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0) {
-        Platform::RaiseFileError(std::error_code(errno, std::system_category()), fileName, TAVRIN_LOCATION());
-    }
-    if (!S_ISREG(status.st_mode)) {
-        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
-    }
-    return static_cast<std::uint64_t>(status.st_size);
-}
-
-// Fills bytes from offset as far as the file goes; the rest stays as it was.
-void ReadAvailable(const Platform::FileDescriptor& file, const std::wstring& fileName, std::uint64_t offset,
-                   std::span<std::byte> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::pread(file.Get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            Platform::RaiseFileError(std::error_code(errno, std::system_category()), fileName,
-                                     TAVRIN_LOCATION());
-        }
-        if (count == 0) {
-            return;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(count));
-        offset += static_cast<std::uint64_t>(count);
-    }
-}
-
-// The file as it was opened, read under its exclusive lock.
-class LockedSpcFile {
-public:
-    LockedSpcFile(const Platform::FileDescriptor& file, const std::wstring& fileName)
-        : m_file(file), m_fileName(fileName), m_size(FileSize(file, fileName)) {}
-
-    std::uint64_t Size() const noexcept { return m_size; }
-
-    // count bytes that the checks have shown to lie within the file.
-    Bytes Read(std::uint64_t offset, std::uint64_t count) const {
-        CheckCondition(offset <= m_size && count <= m_size - offset);
-        Bytes bytes(gsl::narrow<std::size_t>(count));
-        ReadAvailable(m_file, m_fileName, offset, bytes);
-        return bytes;
-    }
-
-    // A record, zero-filled where the file ends early.
-    template <typename Record> Record ReadRecordOrZeros(std::uint64_t offset) const {
-        std::array<std::byte, Record::c_size> bytes{};
-        ReadAvailable(m_file, m_fileName, offset, bytes);
-        return DecodeRecord<Record>(bytes);
-    }
-
-private:
-    const Platform::FileDescriptor& m_file;
-    const std::wstring& m_fileName;
-    std::uint64_t m_size;
-};
 
 // fdate as a file time, second 0; a date that the calendar refuses counts as 0.
 std::uint64_t FileTimeOfSpcDate(std::uint32_t fdate) {
@@ -132,12 +76,15 @@ float ZTime(const Spectrum& spectrum, std::uint64_t reference) noexcept {
     return ToFloat(static_cast<double>(ticks) / 10'000'000.0);
 }
 
-template <typename Record> void PutRecord(Bytes& bytes, const Record& record) {
-    const auto encoded = EncodeRecord(record);
-    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+void PutBytes(std::vector<std::byte>& bytes, std::span<const std::byte> more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
 }
 
-void PutFloats(Bytes& bytes, const std::vector<double>& values, std::size_t count) {
+template <typename Record> void PutRecord(std::vector<std::byte>& bytes, const Record& record) {
+    PutBytes(bytes, EncodeRecord(record));
+}
+
+void PutFloats(std::vector<std::byte>& bytes, const std::vector<double>& values, std::size_t count) {
     const std::size_t start = bytes.size();
     bytes.resize(start + 4 * count);
     const std::span<std::byte> floats(bytes.data() + start, 4 * count);
@@ -156,15 +103,17 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
     const std::size_t count = y.size();
     CheckCondition(x.size() == count);
 
-    CheckConditionStated(Platform::GetFileAttributes(name).has_value(), "PathFileExists(name.c_str())");
     std::error_code openError;
     const auto lock = Platform::FileLock::Open(name, Platform::FileAccess::ReadWrite,
                                                Platform::FileDisposition::OpenExisting,
                                                Platform::LockKind::Exclusive, openError);
+    CheckConditionStated(openError != std::errc::no_such_file_or_directory &&
+                             openError != std::errc::not_a_directory,
+                         "PathFileExists(name.c_str())");
     if (!lock.has_value()) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, name);
     }
-    const LockedSpcFile file(lock->File(), name);
+    AppendTarget file(lock->File(), name);
 
     // Nothing is written before every check below has passed.
     const auto mainHeader = file.ReadRecordOrZeros<SpcMainHeader>(0);
@@ -205,9 +154,11 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
                        ((mainHeader.ftflgs & TXYXYS) || !(mainHeader.ftflgs & TMULTI)));
         break;
     default:
-        // Any other format adds a sub-file without X array, which a file of own X arrays cannot take.
-        CheckCondition(!(mainHeader.ftflgs & TXYXYS));
         break;
+    }
+    if (format != SpectrumFormatOwnX) {
+        // A sub-file without X array would break a file whose sub-files have their own.
+        CheckCondition(!(mainHeader.ftflgs & TXYXYS));
     }
     CheckCondition(mainHeader.fwplanes == 0 || mainHeader.fwplanes == 1);
     CheckCondition(mainHeader.fwinc == 0);
@@ -236,39 +187,38 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
                 logOffset == oldCount + SpcSubfileDirectoryEntry::c_size * subfileCount,
             L"The file is damaged: its log block does not follow its sub-file directory.");
     }
-    const auto logHeader = file.ReadRecordOrZeros<SpcLogBlockHeader>(logOffset);
+
+    // The new sub-file takes the place of the directory, if there is one, else of the log block: what lies
+    // there is read once, to be carried behind the new data and to put back should a write fail. The read
+    // begins with the last sub-file when its Z time decides the order flags.
+    const std::uint64_t subfileOffset = ownX && hasDirectory ? oldCount : logOffset;
+    const bool lastZFromHeader = subfileCount > 1 && !(mainHeader.ftflgs & TRANDM) && !ownX;
+    const std::uint64_t lastSubfileOffset = logOffset - (SpcSubfileHeader::c_size + 4 * oldCount);
+    const std::uint64_t readFrom = lastZFromHeader ? lastSubfileOffset : subfileOffset;
+    const std::span<const std::byte> replaced = file.ReadToEnd(readFrom).subspan(subfileOffset - readFrom);
+    const std::span<const std::byte> oldDirectory =
+        replaced.first(ownX && hasDirectory ? SpcSubfileDirectoryEntry::c_size * subfileCount : 0);
+    const auto logHeader = DecodeRecord<SpcLogBlockHeader>(
+        replaced.subspan(oldDirectory.size()).first<SpcLogBlockHeader::c_size>());
     CheckCondition(logHeader.logsizm == ((logHeader.logsizd + 4095) & ~4095));
     CheckConditionExplained(logHeader.logsizd >=
                                     SpcLogBlockHeader::c_size + std::uint64_t{logHeader.logbins} &&
                                 logOffset + logHeader.logsizd <= file.Size(),
                             L"The file is damaged: its log block is cut short.");
+    const std::span<const std::byte> logBlock = replaced.subspan(oldDirectory.size(), logHeader.logsizd);
 
-    const Bytes logBlock = file.Read(logOffset, logHeader.logsizd);
     const std::uint64_t reference =
         logHeader.logbins != 0
-            ? Platform::ToUInt64(
-                  LoadSpectrum(std::span(logBlock).subspan(SpcLogBlockHeader::c_size, logHeader.logbins))
-                      .Context()
-                      .Timestamp)
+            ? Platform::ToUInt64(LoadSpectrum(logBlock.subspan(SpcLogBlockHeader::c_size, logHeader.logbins))
+                                     .Context()
+                                     .Timestamp)
             : FileTimeOfSpcDate(mainHeader.fdate);
     const float zTime = ZTime(spectrum, reference);
 
-    const std::uint64_t subfileSize = SpcSubfileHeader::c_size + (ownX ? 8 : 4) * std::uint64_t{count};
-    std::uint64_t subfileOffset = logOffset;
-    std::vector<SpcSubfileDirectoryEntry> directory;
-    SpcSubfileHeader convertedHeader;
-    if (ownX && hasDirectory) {
-        const Bytes entries = file.Read(oldCount, SpcSubfileDirectoryEntry::c_size * subfileCount);
-        for (std::size_t i = 0; i < subfileCount; ++i) {
-            directory.push_back(
-                DecodeRecord<SpcSubfileDirectoryEntry>(std::span<const std::byte>(entries)
-                                                           .subspan(i * SpcSubfileDirectoryEntry::c_size)
-                                                           .first<SpcSubfileDirectoryEntry::c_size>()));
-        }
-        subfileOffset = oldCount;
-    } else if (ownX) {
-        // No directory yet: it is built from the sub-file headers, which a converted file finds behind
-        // its common X array.
+    // Without a directory, own X arrays take one built from the sub-file headers, which a converted file
+    // finds behind its common X array.
+    std::vector<SpcSubfileDirectoryEntry> builtDirectory;
+    if (ownX && !hasDirectory) {
         std::uint64_t offset = SpcMainHeader::c_size;
         for (std::uint64_t i = 0; i < subfileCount; ++i) {
             const std::uint64_t headerOffset = offset + (hadOwnX ? 0 : 4 * oldCount);
@@ -279,15 +229,15 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
                 SpcSubfileHeader::c_size + 8 * std::uint64_t{hadOwnX ? header.subnpts : mainHeader.fnpts};
             CheckConditionExplained(offset + size <= logOffset,
                                     L"The file is damaged: its sub-files run into its log block.");
-            directory.push_back(
+            builtDirectory.push_back(
                 {gsl::narrow<std::uint32_t>(offset), gsl::narrow<std::uint32_t>(size), header.subtime});
-            convertedHeader = header;
             offset += size;
         }
         CheckConditionExplained(offset == logOffset,
                                 L"The file is damaged: its log block does not follow its sub-files.");
-        subfileOffset = offset;
     }
+
+    const std::uint64_t subfileSize = SpcSubfileHeader::c_size + (ownX ? 8 : 4) * std::uint64_t{count};
     const std::uint64_t directoryOffset = subfileOffset + subfileSize;
     const std::uint64_t newLogOffset =
         ownX ? directoryOffset + SpcSubfileDirectoryEntry::c_size * (subfileCount + 1) : directoryOffset;
@@ -302,14 +252,19 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
         float first = 0;
         float last = 0;
         if (ownX) {
-            first = directory.front().ssftime;
-            last = directory.back().ssftime;
+            const auto entry = [&](std::uint64_t i) {
+                return builtDirectory.empty() ? DecodeRecord<SpcSubfileDirectoryEntry>(
+                                                    oldDirectory.subspan(i * SpcSubfileDirectoryEntry::c_size)
+                                                        .first<SpcSubfileDirectoryEntry::c_size>())
+                                              : builtDirectory[i];
+            };
+            first = entry(0).ssftime;
+            last = entry(subfileCount - 1).ssftime;
         } else {
-            const std::uint64_t firstOffset = SpcMainHeader::c_size + (hasX ? 4 * oldCount : 0);
-            first = file.ReadRecordOrZeros<SpcSubfileHeader>(firstOffset).subtime;
-            last = file.ReadRecordOrZeros<SpcSubfileHeader>(
-                           firstOffset + (SpcSubfileHeader::c_size + 4 * oldCount) * (subfileCount - 1))
-                       .subtime;
+            first =
+                file.ReadRecordOrZeros<SpcSubfileHeader>(SpcMainHeader::c_size + (hasX ? 4 * oldCount : 0))
+                    .subtime;
+            last = file.ReadRecordOrZeros<SpcSubfileHeader>(lastSubfileOffset).subtime;
         }
         if ((last > first && zTime < last) || (first > last && zTime > last)) {
             newHeader.ftflgs = static_cast<std::uint8_t>((newHeader.ftflgs & ~TORDRD) | TRANDM);
@@ -333,39 +288,48 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
     subfileHeader.subnpts = ownX ? gsl::narrow<std::uint32_t>(count) : 0;
     subfileHeader.subwlevel = ToFloat(spectrum.SensorTemperature());
 
-    Bytes tail;
-    tail.reserve(gsl::narrow<std::size_t>(newLogOffset - subfileOffset + logBlock.size()));
-    PutRecord(tail, subfileHeader);
+    // The new sub-file, then what it displaces: the directory, grown by the new entry, and the log block.
+    std::vector<std::byte> subfile;
+    subfile.reserve(gsl::narrow<std::size_t>(subfileSize));
+    PutRecord(subfile, subfileHeader);
     if (ownX) {
-        PutFloats(tail, x, count);
+        PutFloats(subfile, x, count);
     }
-    PutFloats(tail, y, count);
+    PutFloats(subfile, y, count);
+    std::vector<std::byte> newEntries;
     if (ownX) {
-        directory.push_back(
-            {gsl::narrow<std::uint32_t>(subfileOffset), gsl::narrow<std::uint32_t>(subfileSize), zTime});
-        for (const auto& entry : directory) {
-            PutRecord(tail, entry);
+        for (const auto& entry : builtDirectory) {
+            PutRecord(newEntries, entry);
         }
+        PutRecord(newEntries, SpcSubfileDirectoryEntry{gsl::narrow<std::uint32_t>(subfileOffset),
+                                                       gsl::narrow<std::uint32_t>(subfileSize), zTime});
     }
-    tail.insert(tail.end(), logBlock.begin(), logBlock.end());
+    const std::uint64_t tailSize = subfile.size() + oldDirectory.size() + newEntries.size() + logBlock.size();
 
     // A converted file keeps its Y values in place: its sub-file header moves in front of its X array.
-    Bytes converted;
+    std::vector<std::byte> converted;
+    const std::vector<std::byte> unconverted =
+        file.ReadBytes(SpcMainHeader::c_size, ownX && !hadOwnX ? 4 * oldCount + SpcSubfileHeader::c_size : 0);
     if (ownX && !hadOwnX) {
-        convertedHeader.subnpts = mainHeader.fnpts;
-        PutRecord(converted, convertedHeader);
-        const Bytes commonX = file.Read(SpcMainHeader::c_size, 4 * oldCount);
-        converted.insert(converted.end(), commonX.begin(), commonX.end());
+        auto header = DecodeRecord<SpcSubfileHeader>(
+            std::span(unconverted).subspan(4 * oldCount).first<SpcSubfileHeader::c_size>());
+        header.subnpts = mainHeader.fnpts;
+        PutRecord(converted, header);
+        PutBytes(converted, std::span(unconverted).first(4 * oldCount));
     }
 
-    const auto headerBytes = EncodeRecord(newHeader);
+    const auto newHeaderBytes = EncodeRecord(newHeader);
+    const std::vector<std::byte> headerBytes = file.ReadBytes(0, SpcMainHeader::c_size);
     // The main header goes last: until it is written the file reads as it was.
     const std::array<Platform::FileRegion, 3> regions{
-        Platform::FileRegion{subfileOffset, tail},
-        Platform::FileRegion{SpcMainHeader::c_size, converted},
-        Platform::FileRegion{0, headerBytes},
+        Platform::FileRegion{
+            subfileOffset,
+            {subfile, oldDirectory, newEntries, logBlock},
+            replaced.first(gsl::narrow<std::size_t>(std::min<std::uint64_t>(tailSize, replaced.size())))},
+        Platform::FileRegion{SpcMainHeader::c_size, {converted}, std::span(unconverted)},
+        Platform::FileRegion{0, {newHeaderBytes}, headerBytes},
     };
-    Platform::WriteRegionsRestorably(lock->File(), name, regions);
+    Platform::WriteRegionsRestorably(lock->File(), name, file.Size(), regions);
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -4,104 +4,93 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <sys/stat.h>
+#include <climits>
+#include <iterator>
+#include <sys/uio.h>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace Tavrin::Platform {
 
 namespace {
 
-// 0, or the errno of the failure.
-int ReadExactly(const FileDescriptor& file, std::uint64_t offset, std::span<std::byte> bytes) noexcept {
-    while (!bytes.empty()) {
-        const ssize_t count = ::pread(file.Get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+iovec VectorOf(std::span<const std::byte> bytes) noexcept {
+    // pwritev only reads through the vector.
+    return {const_cast<std::byte*>(bytes.data()), bytes.size()};
+}
+
+// Writes the vectors' bytes from offset on, consuming the vectors; 0, or the errno of the failure, when a
+// part of the bytes may have been written.
+int WriteExactly(const FileDescriptor& file, std::uint64_t offset, std::span<iovec> rest) noexcept {
+    while (!rest.empty() && rest.front().iov_len == 0) {
+        rest = rest.subspan(1);
+    }
+    while (!rest.empty()) {
+        const int used = static_cast<int>(std::min<std::size_t>(rest.size(), IOV_MAX));
+        const ssize_t count = ::pwritev(file.Get(), rest.data(), used, static_cast<off_t>(offset));
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count <= 0) {
             return count < 0 ? errno : EIO;
         }
-        bytes = bytes.subspan(static_cast<std::size_t>(count));
         offset += static_cast<std::uint64_t>(count);
+        auto done = static_cast<std::size_t>(count);
+        while (!rest.empty() && done >= rest.front().iov_len) {
+            done -= rest.front().iov_len;
+            rest = rest.subspan(1);
+        }
+        if (done > 0) {
+            rest.front().iov_base = static_cast<std::byte*>(rest.front().iov_base) + done;
+            rest.front().iov_len -= done;
+        }
     }
     return 0;
 }
-
-// 0, or the errno of the failure; a part of the bytes may have been written.
-int WriteExactly(const FileDescriptor& file, std::uint64_t offset,
-                 std::span<const std::byte> bytes) noexcept {
-    while (!bytes.empty()) {
-        const ssize_t count = ::pwrite(file.Get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            return count < 0 ? errno : EIO;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(count));
-        offset += static_cast<std::uint64_t>(count);
-    }
-    return 0;
-}
-
-struct SavedBytes {
-    std::uint64_t offset = 0;
-    std::vector<std::byte> bytes;
-};
 
 // 0, or the errno of the first step that failed.
-int Restore(const FileDescriptor& file, std::uint64_t size, std::span<const SavedBytes> saved) noexcept {
+int Restore(const FileDescriptor& file, std::uint64_t size, std::span<const FileRegion> regions) noexcept {
     if (::ftruncate(file.Get(), static_cast<off_t>(size)) != 0) {
         return errno;
     }
-    for (const SavedBytes& part : saved) {
-        if (const int error = WriteExactly(file, part.offset, part.bytes); error != 0) {
+    for (const FileRegion& region : regions) {
+        iovec present = VectorOf(region.present);
+        if (const int error = WriteExactly(file, region.offset, std::span(&present, 1)); error != 0) {
             return error;
         }
     }
     return 0;
 }
 
-[[noreturn]] void RaiseErrno(int number, const std::wstring& path, const std::wstring& location) {
-    RaiseFileError(std::error_code(number, std::system_category()), path, location);
-}
-
 } // namespace
 
-void WriteRegionsRestorably(const FileDescriptor& file, const std::wstring& path,
+std::uint64_t FileRegion::Size() const noexcept {
+    std::uint64_t size = 0;
+    for (const auto piece : bytes) {
+        size += piece.size();
+    }
+    return size;
+}
+
+void WriteRegionsRestorably(const FileDescriptor& file, const std::wstring& path, std::uint64_t size,
                             std::span<const FileRegion> regions) {
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0) {
-        RaiseErrno(errno, path, TAVRIN_LOCATION());
-    }
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-
-    std::vector<SavedBytes> saved;
-    saved.reserve(regions.size());
+    std::vector<std::vector<iovec>> vectors;
     for (const FileRegion& region : regions) {
-        if (region.offset >= size || region.bytes.empty()) {
-            continue;
-        }
-        SavedBytes part{region.offset, std::vector<std::byte>(std::min<std::uint64_t>(region.bytes.size(),
-                                                                                      size - region.offset))};
-        if (const int error = ReadExactly(file, part.offset, part.bytes); error != 0) {
-            RaiseErrno(error, path, TAVRIN_LOCATION());
-        }
-        saved.push_back(std::move(part));
+        const std::uint64_t within = region.offset < size ? std::min(region.Size(), size - region.offset) : 0;
+        CheckCondition(region.present.size() == within);
+        std::vector<iovec>& pieces = vectors.emplace_back();
+        std::transform(region.bytes.begin(), region.bytes.end(), std::back_inserter(pieces), VectorOf);
     }
-
-    for (const FileRegion& region : regions) {
-        const int error = WriteExactly(file, region.offset, region.bytes);
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        const int error = WriteExactly(file, regions[i].offset, vectors[i]);
         if (error == 0) {
             continue;
         }
-        const int restoreError = Restore(file, size, saved);
-        if (restoreError == 0) {
-            RaiseErrno(error, path, TAVRIN_LOCATION());
-        }
+        const int restoreError = Restore(file, size, regions);
         const HRESULT hr = HResultFromWin32(static_cast<std::uint32_t>(error));
+        if (restoreError == 0) {
+            CTavrinException(hr, FileErrorText(hr, path)).SetLocation(TAVRIN_LOCATION()).Throw();
+        }
         CTavrinException(hr,
                          FileErrorText(hr, path) + L"\nThe file could not be put back as it was: " +
                              FileErrorText(HResultFromWin32(static_cast<std::uint32_t>(restoreError)), path))

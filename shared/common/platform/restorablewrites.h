@@ -8,19 +8,27 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Tavrin::Platform {
 
+// New bytes for a part of a file, in pieces that follow one another there, with what the file holds there
+// now: the part of the region that lies within the file's present length, which the caller has read
+// already.
 struct FileRegion {
     std::uint64_t offset = 0;
-    std::span<const std::byte> bytes;
+    std::vector<std::span<const std::byte>> bytes;
+    std::span<const std::byte> present;
+
+    std::uint64_t Size() const noexcept;
 };
 
-// Writes each region at its offset, in order. The bytes that the regions cover within the file's present
-// length are read before the first write; when a write fails (a full disk, a file size limit), the file is
-// cut back to its present length, those bytes are written back, and the failure is raised as
-// CTavrinException naming path. When putting the file back fails too, the message says so.
-void WriteRegionsRestorably(const FileDescriptor& file, const std::wstring& path,
+// Writes each region at its offset, in order, into a file of size bytes. When a write fails (a full disk,
+// a file size limit), the file is cut back to size, the present bytes of every region are written back,
+// and the failure is raised as CTavrinException naming path. When putting the file back fails too, the
+// message says so. A region whose present bytes are not as long as its part within size raises the condition
+// check before anything is written.
+void WriteRegionsRestorably(const FileDescriptor& file, const std::wstring& path, std::uint64_t size,
                             std::span<const FileRegion> regions);
 
 } // namespace Tavrin::Platform

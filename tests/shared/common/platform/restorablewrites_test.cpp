@@ -21,20 +21,21 @@ std::span<const std::byte> BytesOf(const std::string& text) {
     return std::as_bytes(std::span(text.data(), text.size()));
 }
 
-// Writes the regions in a child process whose files may not grow beyond limit bytes; true when it
-// raised CTavrinException.
-bool RaisedUnderLimit(const std::wstring& path, std::span<const FileRegion> regions, rlim_t limit) {
+// Writes the regions into the file of size bytes in a child process whose files may not grow beyond
+// limit bytes; true when it raised CTavrinException.
+bool RaisedUnderLimit(const std::wstring& path, std::uint64_t size, std::span<const FileRegion> regions,
+                      rlim_t limit) {
     const pid_t child = ::fork();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit size{limit, limit};
+        const rlimit fileSizeLimit{limit, limit};
         int code = 2;
         std::error_code error;
         const FileDescriptor file =
             OpenFile(path, FileAccess::ReadWrite, FileDisposition::OpenExisting, error);
-        if (!error && ::setrlimit(RLIMIT_FSIZE, &size) == 0) {
+        if (!error && ::setrlimit(RLIMIT_FSIZE, &fileSizeLimit) == 0) {
             try {
-                WriteRegionsRestorably(file, path, regions);
+                WriteRegionsRestorably(file, path, size, regions);
                 code = 0;
             } catch (const CTavrinException&) {
                 code = 1;
@@ -51,14 +52,23 @@ bool RaisedUnderLimit(const std::wstring& path, std::span<const FileRegion> regi
 TEST(RestorableWritesTest, WritesEveryRegionInOrder) {
     const TestSupport::TempFolder folder;
     TestSupport::WriteTextFile(folder / "data", "0123456789");
-    const std::string tail = "abcdef";
+    const std::string original = "0123456789";
+    const std::string tail = "abc";
+    const std::string more = "def";
     const std::string head = "XY";
     const std::string overlap = "Z";
-    const FileRegion regions[] = {{8, BytesOf(tail)}, {0, BytesOf(head)}, {1, BytesOf(overlap)}};
+    const FileRegion regions[] = {{8, {BytesOf(tail), BytesOf(more)}, BytesOf(original).subspan(8)},
+                                  {0, {BytesOf(head)}, BytesOf(original).first(2)},
+                                  {1, {BytesOf(overlap)}, BytesOf(original).subspan(1, 1)}};
     std::error_code error;
     const FileDescriptor file =
         OpenFile(folder.Wide("data"), FileAccess::ReadWrite, FileDisposition::OpenExisting, error);
-    WriteRegionsRestorably(file, folder.Wide("data"), regions);
+    WriteRegionsRestorably(file, folder.Wide("data"), original.size(), regions);
+    EXPECT_EQ(TestSupport::ReadTextFile(folder / "data"), "XZ234567abcdef");
+
+    // Present bytes of another length than the region's part within the file are refused unwritten.
+    const FileRegion wrong[] = {{8, {BytesOf(tail), BytesOf(more)}, BytesOf(original).subspan(7)}};
+    EXPECT_THROW(WriteRegionsRestorably(file, folder.Wide("data"), original.size(), wrong), CTavrinException);
     EXPECT_EQ(TestSupport::ReadTextFile(folder / "data"), "XZ234567abcdef");
 }
 
@@ -68,11 +78,13 @@ TEST(RestorableWritesTest, AFailingWritePutsBackEveryRegionWrittenBeforeIt) {
     const TestSupport::TempFolder folder;
     const std::string original = "0123456789";
     const std::string inside = "abcd";
-    const std::string beyond = "efghijkl";
-    const FileRegion regions[] = {{6, BytesOf(inside)}, {10, BytesOf(beyond)}};
-    for (rlim_t limit = original.size(); limit < original.size() + beyond.size(); ++limit) {
+    const std::string beyond = "efgh";
+    const std::string further = "ijkl";
+    const FileRegion regions[] = {{6, {BytesOf(inside)}, BytesOf(original).subspan(6)},
+                                  {10, {BytesOf(beyond), BytesOf(further)}, {}}};
+    for (rlim_t limit = original.size(); limit < original.size() + beyond.size() + further.size(); ++limit) {
         TestSupport::WriteTextFile(folder / "data", original);
-        EXPECT_TRUE(RaisedUnderLimit(folder.Wide("data"), regions, limit)) << limit;
+        EXPECT_TRUE(RaisedUnderLimit(folder.Wide("data"), original.size(), regions, limit)) << limit;
         EXPECT_EQ(TestSupport::ReadTextFile(folder / "data"), original) << limit;
     }
 }

@@ -1,0 +1,91 @@
+#include "appendtarget.h"
+
+#include "diagnostics/tavrinexception.h"
+#include "usermessages.h"
+
+#include <gsl/narrow>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+namespace {
+
+// The main header and, in most files, the first sub-file header behind the common X array.
+constexpr std::size_t c_startSize = 8192;
+
+std::uint64_t SizeOf(const Platform::FileDescriptor& file, const std::wstring& fileName) {
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) {
+        Platform::RaiseFileError(std::error_code(errno, std::system_category()), fileName, TAVRIN_LOCATION());
+    }
+    if (!S_ISREG(status.st_mode)) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+} // namespace
+
+AppendTarget::AppendTarget(const Platform::FileDescriptor& file, const std::wstring& fileName)
+    : m_file(file), m_fileName(fileName), m_size(SizeOf(file, fileName)),
+      m_start(ReadWindow(0, gsl::narrow<std::size_t>(std::min<std::uint64_t>(m_size, c_startSize)))) {}
+
+std::span<const std::byte> AppendTarget::ReadToEnd(std::uint64_t offset) {
+    CheckCondition(offset <= m_size);
+    m_end = ReadWindow(offset, gsl::narrow<std::size_t>(m_size - offset));
+    return m_end.Span();
+}
+
+std::vector<std::byte> AppendTarget::ReadBytes(std::uint64_t offset, std::uint64_t count) const {
+    CheckCondition(offset <= m_size && count <= m_size - offset);
+    std::vector<std::byte> bytes(gsl::narrow<std::size_t>(count));
+    ReadAvailable(offset, bytes);
+    return bytes;
+}
+
+AppendTarget::Window AppendTarget::ReadWindow(std::uint64_t offset, std::size_t size) const {
+    // Room for a power of two: a file that grows a little with each append then reuses the memory of
+    // the last append instead of having new pages mapped.
+    Window window{offset, size, std::make_unique_for_overwrite<std::byte[]>(std::bit_ceil(size))};
+    ReadFromFile(offset, {window.bytes.get(), size});
+    return window;
+}
+
+void AppendTarget::ReadAvailable(std::uint64_t offset, std::span<std::byte> bytes) const {
+    if (offset >= m_size || bytes.empty()) {
+        return;
+    }
+    bytes = bytes.first(gsl::narrow<std::size_t>(std::min<std::uint64_t>(bytes.size(), m_size - offset)));
+    for (const Window* window : {&m_start, &m_end}) {
+        if (offset >= window->offset && offset - window->offset + bytes.size() <= window->size) {
+            std::memcpy(bytes.data(), window->bytes.get() + (offset - window->offset), bytes.size());
+            return;
+        }
+    }
+    ReadFromFile(offset, bytes);
+}
+
+void AppendTarget::ReadFromFile(std::uint64_t offset, std::span<std::byte> bytes) const {
+    while (!bytes.empty()) {
+        const ssize_t count = ::pread(m_file.Get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            // The lock keeps other writers out; a file that ends early here was cut by someone else.
+            Platform::RaiseFileError(std::error_code(count < 0 ? errno : EIO, std::system_category()),
+                                     m_fileName, TAVRIN_LOCATION());
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(count));
+        offset += static_cast<std::uint64_t>(count);
+    }
+}
+
+} // namespace Tavrin::Kyt::QuilletSpc
