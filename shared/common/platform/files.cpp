@@ -74,10 +74,17 @@ FileDescriptor OpenFile(const std::wstring& path, FileAccess access, FileDisposi
                         std::error_code& error) {
     error.clear();
     const auto systemPath = ToSystemPath(path);
-    FileDescriptor file(::open(systemPath.c_str(), OpenFlags(access, disposition), 0666));
+    // Opening does not wait, so that a pipe or device in a file's place cannot block; reads and writes
+    // on what was opened wait as usual.
+    FileDescriptor file(::open(systemPath.c_str(), OpenFlags(access, disposition) | O_NONBLOCK, 0666));
     if (!file.IsOpen()) {
         error = std::error_code(errno, std::system_category());
         return file;
+    }
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        error = std::error_code(errno, std::system_category());
+        return {};
     }
     if (access != FileAccess::Read) {
         struct stat status {};

@@ -55,9 +55,12 @@ std::string Digits(double value, int precision) {
     return std::string(buffer, result.ptr);
 }
 
+// 15 significant digits, or 17 where 15 would read back as another value.
 std::wstring DoubleText(double value) {
     std::string text = Digits(value, 15);
-    if (value == value && std::strtod(text.c_str(), nullptr) != value) {
+    double readBack = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), readBack);
+    if (value == value && readBack != value) {
         text = Digits(value, 17);
     }
     return std::wstring(text.begin(), text.end());

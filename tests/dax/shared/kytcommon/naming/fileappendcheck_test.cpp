@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Tavrin;
@@ -90,4 +91,9 @@ TEST_F(FileAppendCheckTest, TestLeavesTheFileAsItWas) {
     EXPECT_TRUE(CanAppendToFile(path, -1));
     EXPECT_EQ(std::filesystem::file_size(m_folder / "data.spc"), 10U);
     EXPECT_EQ(std::filesystem::last_write_time(m_folder / "data.spc"), before);
+}
+
+TEST_F(FileAppendCheckTest, PipeInTheFilesPlaceIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((m_folder / "data.spc").c_str(), 0666), 0);
+    EXPECT_FALSE(CanAppendToFile(m_folder.Wide("data.spc"), -1));
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <set>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,6 +156,12 @@ TEST_F(FileNameTest, UnreadableIndexFileFailsTheCheck) {
     ::close(socketFd);
     EXPECT_THAT(error.GetFullMessage(), HasSubstr(L"'indexFileReadable'"));
     EXPECT_THAT(error.GetLocation(), HasSubstr(L"Tavrin::Kyt::Common::GetNextIndex"));
+}
+
+TEST_F(FileNameTest, PipeInPlaceOfTheIndexFileRaisesInsteadOfWaiting) {
+    ASSERT_EQ(::mkfifo((m_folder / "Sample.spc_Index.xml").c_str(), 0666), 0);
+    EXPECT_EQ(Raised([&] { Latest(); }).GetHResult(), HResultFromWin32(ESPIPE));
+    EXPECT_EQ(Raised([&] { Take(); }).GetHResult(), HResultFromWin32(ESPIPE));
 }
 
 // Processes that take indices for one name at once each get their own.
