@@ -5,7 +5,7 @@ include(CMakePackageConfigHelpers)
 set(QUILLET_INCLUDE_DEST ${CMAKE_INSTALL_INCLUDEDIR}/tavrin)
 set(QUILLET_MODULE_DEST ${CMAKE_INSTALL_LIBDIR}/tavrin)
 
-foreach(folder diagnostics text platform)
+foreach(folder diagnostics text platform system)
   install(DIRECTORY shared/common/${folder}/ DESTINATION ${QUILLET_INCLUDE_DEST}/${folder}
           FILES_MATCHING PATTERN "*.h")
 endforeach()

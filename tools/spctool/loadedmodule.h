@@ -2,9 +2,9 @@
 #pragma once
 
 #include "pluginregistration.h"
+#include "system/library.h"
 
 #include <filesystem>
-#include <memory>
 
 namespace Spctool {
 
@@ -15,11 +15,8 @@ public:
     const std::filesystem::path& Path() const noexcept { return m_path; }
 
 private:
-    struct Closer {
-        void operator()(void* handle) const noexcept;
-    };
     std::filesystem::path m_path;
-    std::unique_ptr<void, Closer> m_handle;
+    Tavrin::CLibrary m_library;
 };
 
 // The installed module beside spctool, else the one of the build tree spctool came from.
