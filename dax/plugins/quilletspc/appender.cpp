@@ -205,6 +205,9 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
                                     SpcLogBlockHeader::c_size + std::uint64_t{logHeader.logbins} &&
                                 logOffset + logHeader.logsizd <= file.Size(),
                             L"The file is damaged: its log block is cut short.");
+    CheckConditionExplained(
+        logOffset + logHeader.logsizd == file.Size(),
+        L"The file does not end with its log block: an append would write over what follows it.");
     const std::span<const std::byte> logBlock = replaced.subspan(oldDirectory.size(), logHeader.logsizd);
 
     const std::uint64_t reference =

@@ -398,8 +398,8 @@ TEST(Append, ASpectrumWithoutPointsIsRefused) {
     EXPECT_EQ(ReadBytes(name), before);
 }
 
-// Files that end early, or whose log block does not lie where their sub-files end, are damaged: an
-// append would write over their data or behind a gap.
+// Files that end early, whose log block does not lie where their sub-files end, or that go on behind it
+// are refused: an append would write over their data or behind a gap.
 TEST(Append, DamagedFilesAreRefusedBeforeAnythingIsWritten) {
     const TempFolder folder;
     const std::wstring name = folder.File("a.spc");
@@ -438,6 +438,15 @@ TEST(Append, DamagedFilesAreRefusedBeforeAnythingIsWritten) {
         EXPECT_NE(MessageOf([&] { AppendTo(name, SpectrumAfter(2), format); }).find(L"damaged"),
                   std::wstring::npos);
         EXPECT_EQ(ReadBytes(name), misplaced);
+
+        // Bytes behind the log block belong to someone: the new data would be written over them.
+        const std::string followed = whole + std::string(100, 'z');
+        WriteBytes(folder.Path() / "a.spc", followed);
+        EXPECT_NE(MessageOf([&] {
+                      AppendTo(name, SpectrumAfter(2), format);
+                  }).find(L"does not end with its log block"),
+                  std::wstring::npos);
+        EXPECT_EQ(ReadBytes(name), followed);
     }
 }
 
