@@ -18,19 +18,13 @@
 
 #include <gsl/narrow>
 
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <span>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace Tavrin::Kyt::QuilletSpc {
@@ -74,6 +68,31 @@ float ZTime(const Spectrum& spectrum, std::uint64_t reference) noexcept {
     const auto ticks =
         static_cast<std::int64_t>(Platform::ToUInt64(spectrum.Context().Timestamp) - reference);
     return ToFloat(static_cast<double>(ticks) / 10'000'000.0);
+}
+
+// The directory of a file with own X arrays but none yet, built from its sub-file headers; a file being
+// converted has its one header behind its common X array.
+std::vector<SpcSubfileDirectoryEntry> DirectoryFromHeaders(const AppendTarget& file,
+                                                           const SpcMainHeader& mainHeader) {
+    const bool hadOwnX = (mainHeader.ftflgs & TXYXYS) != 0;
+    std::vector<SpcSubfileDirectoryEntry> directory;
+    std::uint64_t offset = SpcMainHeader::c_size;
+    for (std::uint64_t i = 0; i < mainHeader.fnsub; ++i) {
+        const std::uint64_t headerOffset = offset + (hadOwnX ? 0 : 4 * std::uint64_t{mainHeader.fnpts});
+        CheckConditionExplained(headerOffset + SpcSubfileHeader::c_size <= mainHeader.flogoff,
+                                L"The file is damaged: its sub-files run into its log block.");
+        const auto header = file.ReadRecordOrZeros<SpcSubfileHeader>(headerOffset);
+        const std::uint64_t size =
+            SpcSubfileHeader::c_size + 8 * std::uint64_t{hadOwnX ? header.subnpts : mainHeader.fnpts};
+        CheckConditionExplained(offset + size <= mainHeader.flogoff,
+                                L"The file is damaged: its sub-files run into its log block.");
+        directory.push_back(
+            {gsl::narrow<std::uint32_t>(offset), gsl::narrow<std::uint32_t>(size), header.subtime});
+        offset += size;
+    }
+    CheckConditionExplained(offset == mainHeader.flogoff,
+                            L"The file is damaged: its log block does not follow its sub-files.");
+    return directory;
 }
 
 void PutBytes(std::vector<std::byte>& bytes, std::span<const std::byte> more) {
@@ -218,27 +237,9 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
             : FileTimeOfSpcDate(mainHeader.fdate);
     const float zTime = ZTime(spectrum, reference);
 
-    // Without a directory, own X arrays take one built from the sub-file headers, which a converted file
-    // finds behind its common X array.
-    std::vector<SpcSubfileDirectoryEntry> builtDirectory;
-    if (ownX && !hasDirectory) {
-        std::uint64_t offset = SpcMainHeader::c_size;
-        for (std::uint64_t i = 0; i < subfileCount; ++i) {
-            const std::uint64_t headerOffset = offset + (hadOwnX ? 0 : 4 * oldCount);
-            CheckConditionExplained(headerOffset + SpcSubfileHeader::c_size <= logOffset,
-                                    L"The file is damaged: its sub-files run into its log block.");
-            const auto header = file.ReadRecordOrZeros<SpcSubfileHeader>(headerOffset);
-            const std::uint64_t size =
-                SpcSubfileHeader::c_size + 8 * std::uint64_t{hadOwnX ? header.subnpts : mainHeader.fnpts};
-            CheckConditionExplained(offset + size <= logOffset,
-                                    L"The file is damaged: its sub-files run into its log block.");
-            builtDirectory.push_back(
-                {gsl::narrow<std::uint32_t>(offset), gsl::narrow<std::uint32_t>(size), header.subtime});
-            offset += size;
-        }
-        CheckConditionExplained(offset == logOffset,
-                                L"The file is damaged: its log block does not follow its sub-files.");
-    }
+    const std::vector<SpcSubfileDirectoryEntry> builtDirectory =
+        ownX && !hasDirectory ? DirectoryFromHeaders(file, mainHeader)
+                              : std::vector<SpcSubfileDirectoryEntry>{};
 
     const std::uint64_t subfileSize = SpcSubfileHeader::c_size + (ownX ? 8 : 4) * std::uint64_t{count};
     const std::uint64_t directoryOffset = subfileOffset + subfileSize;
@@ -307,7 +308,6 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
         PutRecord(newEntries, SpcSubfileDirectoryEntry{gsl::narrow<std::uint32_t>(subfileOffset),
                                                        gsl::narrow<std::uint32_t>(subfileSize), zTime});
     }
-    const std::uint64_t tailSize = subfile.size() + oldDirectory.size() + newEntries.size() + logBlock.size();
 
     // A converted file keeps its Y values in place: its sub-file header moves in front of its X array.
     std::vector<std::byte> converted;
@@ -325,10 +325,7 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
     const std::vector<std::byte> headerBytes = file.ReadBytes(0, SpcMainHeader::c_size);
     // The main header goes last: until it is written the file reads as it was.
     const std::array<Platform::FileRegion, 3> regions{
-        Platform::FileRegion{
-            subfileOffset,
-            {subfile, oldDirectory, newEntries, logBlock},
-            replaced.first(gsl::narrow<std::size_t>(std::min<std::uint64_t>(tailSize, replaced.size())))},
+        Platform::FileRegion{subfileOffset, {subfile, oldDirectory, newEntries, logBlock}, replaced},
         Platform::FileRegion{SpcMainHeader::c_size, {converted}, std::span(unconverted)},
         Platform::FileRegion{0, {newHeaderBytes}, headerBytes},
     };
