@@ -1,0 +1,70 @@
+# spctool append as a user runs it: CSV input, refusals that leave the file as it was, and what --safe
+# changes when one of several inputs is refused.
+# Variables: SPCTOOL (the binary), EXAMPLE (the shipped example spectrum), WORK_DIR (an empty folder).
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+
+# Runs spctool; expect 0 for success or 1 for a refusal. Output and error text land in OUT and ERR.
+function(spctool expect)
+  execute_process(COMMAND "${SPCTOOL}" ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT result EQUAL expect)
+    message(FATAL_ERROR "spctool ${ARGN}: exit code ${result}, expected ${expect}\n${out}\n${err}")
+  endif()
+  set(OUT "${out}" PARENT_SCOPE)
+  set(ERR "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_match text regex)
+  if(NOT text MATCHES "${regex}")
+    message(FATAL_ERROR "expected to match '${regex}':\n${text}")
+  endif()
+endfunction()
+
+function(expect_same_file a b)
+  file(SHA256 "${a}" hashA)
+  file(SHA256 "${b}" hashB)
+  if(NOT hashA STREQUAL hashB)
+    message(FATAL_ERROR "${a} changed")
+  endif()
+endfunction()
+
+set(target "${WORK_DIR}/grown.spc")
+spctool(0 write --format 0 --timestamp 2024-03-05_14-07-00-000 "${EXAMPLE}" "${target}")
+
+# Two columns in the units of the file go in as a further sub-file, and the target is printed.
+spctool(0 load --csv "${target}")
+file(WRITE "${WORK_DIR}/same.csv" "${OUT}")
+spctool(0 append --format 0 --x-unit Nanometers --y-unit Counts "${WORK_DIR}/same.csv" "${target}")
+expect_match("${OUT}" "grown.spc\n$")
+spctool(0 info "${target}")
+expect_match("${OUT}" "fnsub     2\n")
+expect_match("${OUT}" "ftflgs    0x14 ")
+
+# A spectrum in other units is refused with the failed condition, and the file stays as it was.
+file(COPY_FILE "${target}" "${WORK_DIR}/before.spc")
+spctool(1 append --format 0 --x-unit Nanometers --y-unit Absorbance "${WORK_DIR}/same.csv" "${target}")
+expect_match("${ERR}" "mainHeader.fytype == YUnitToYType\\(spectrum.YUnit\\)")
+expect_same_file("${target}" "${WORK_DIR}/before.spc")
+
+# The second of two inputs is refused: with --safe nothing is appended and no temporary file stays;
+# without it the first one is.
+file(WRITE "${WORK_DIR}/short.csv" "850,1\n860,2\n")
+spctool(1 append --format 0 --safe --x-unit Nanometers "${WORK_DIR}/same.csv" "${WORK_DIR}/short.csv" "${target}")
+expect_match("${ERR}" "mainHeader.fnpts == count")
+expect_same_file("${target}" "${WORK_DIR}/before.spc")
+file(GLOB leftovers "${WORK_DIR}/TMP*")
+if(leftovers)
+  message(FATAL_ERROR "temporary files left behind: ${leftovers}")
+endif()
+spctool(1 append --format 0 --x-unit Nanometers "${WORK_DIR}/same.csv" "${WORK_DIR}/short.csv" "${target}")
+spctool(0 info "${target}")
+expect_match("${OUT}" "fnsub     3\n")
+
+# A missing target is named by the condition; a missing input is refused before the target is touched.
+spctool(1 append "${EXAMPLE}" "${WORK_DIR}/missing.spc")
+expect_match("${ERR}" "PathFileExists\\(name.c_str\\(\\)\\)")
+file(COPY_FILE "${target}" "${WORK_DIR}/before.spc")
+spctool(1 append --format 0 "${WORK_DIR}/missing.json" "${target}")
+expect_same_file("${target}" "${WORK_DIR}/before.spc")
