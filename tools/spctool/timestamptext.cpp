@@ -1,9 +1,9 @@
 #include "timestamptext.h"
 
 #include "diagnostics/tavrinexception.h"
-#include "text/tavrintext.h"
+#include "timestamp.h"
 
-#include <regex>
+#include <stdexcept>
 
 namespace Spctool {
 
@@ -13,22 +13,26 @@ using Tavrin::Platform::SYSTEMTIME;
 std::wstring FormatTimestampText(FILETIME time) {
     SYSTEMTIME fields; // stays all zero when the time has no calendar form
     Tavrin::Platform::FileTimeToSystemTime(time, fields);
-    return Tavrin::Text::FormatPrintf(L"%u-%02u-%02u_%02u-%02u-%02u-%03u", unsigned{fields.wYear},
-                                      unsigned{fields.wMonth}, unsigned{fields.wDay}, unsigned{fields.wHour},
-                                      unsigned{fields.wMinute}, unsigned{fields.wSecond},
-                                      unsigned{fields.wMilliseconds});
+    return Tavrin::Kyt::Common::FormatTimestamp(fields, true);
 }
 
 FILETIME ParseTimestampText(std::wstring_view text) {
-    static const std::wregex c_form(L"(\\d{4})-(\\d{2})-(\\d{2})_(\\d{2})-(\\d{2})-(\\d{2})(?:-(\\d{3}))?");
-    std::wcmatch match;
+    constexpr std::size_t c_withoutMilliseconds = 19;
+    std::wstring full(text);
+    if (full.size() == c_withoutMilliseconds) {
+        full += L"-000";
+    }
     FILETIME time;
-    const auto field = [&match](std::size_t group) {
-        return static_cast<std::uint16_t>(match[group].matched ? std::stoi(match[group].str()) : 0);
-    };
-    if (!std::regex_match(text.data(), text.data() + text.size(), match, c_form) ||
-        !Tavrin::Platform::SystemTimeToFileTime(
-            SYSTEMTIME{field(1), field(2), 0, field(3), field(4), field(5), field(6), field(7)}, time)) {
+    bool valid = false;
+    try {
+        // The shared parser is lenient: the text must also be its own canonical form and a calendar time.
+        const SYSTEMTIME fields = Tavrin::Kyt::Common::ParseTimestamp(full);
+        valid = Tavrin::Kyt::Common::FormatTimestamp(fields, true) == full &&
+                Tavrin::Platform::SystemTimeToFileTime(fields, time);
+    } catch (const std::out_of_range&) {
+        valid = false;
+    }
+    if (!valid) {
         Tavrin::CTavrinException(L"'%1' is not a local time of the form 2024-03-05_14-07-00-000.")
             .WithArgs(std::wstring(text))
             .Throw();
