@@ -195,16 +195,25 @@ bool TakeStar(std::span<const FormatArg> args, std::size_t index, std::optional<
     return true;
 }
 
+// Copies the text up to the next % and moves behind it; false when no % is left.
+bool CopyToNextPercent(std::wstring_view format, std::size_t& at, std::wstring& out) {
+    if (at >= format.size()) {
+        return false;
+    }
+    const auto percent = format.find(L'%', at);
+    out.append(format.substr(at, percent - at));
+    if (percent == std::wstring_view::npos) {
+        at = format.size();
+        return false;
+    }
+    at = percent + 1;
+    return true;
+}
+
 bool FormatPrintfInto(std::wstring_view format, std::span<const FormatArg> args, std::wstring& out) {
     std::size_t next = 0;
     std::size_t at = 0;
-    while (at < format.size()) {
-        const auto percent = format.find(L'%', at);
-        out.append(format.substr(at, percent - at));
-        if (percent == std::wstring_view::npos) {
-            break;
-        }
-        at = percent + 1;
+    while (CopyToNextPercent(format, at, out)) {
         if (at < format.size() && format[at] == L'%') {
             out.push_back(L'%');
             ++at;
@@ -229,13 +238,7 @@ bool FormatPrintfInto(std::wstring_view format, std::span<const FormatArg> args,
 
 bool FormatMessageInto(std::wstring_view format, std::span<const FormatArg> args, std::wstring& out) {
     std::size_t at = 0;
-    while (at < format.size()) {
-        const auto percent = format.find(L'%', at);
-        out.append(format.substr(at, percent - at));
-        if (percent == std::wstring_view::npos) {
-            break;
-        }
-        at = percent + 1;
+    while (CopyToNextPercent(format, at, out)) {
         if (at == format.size()) {
             out.push_back(L'%');
             break;
