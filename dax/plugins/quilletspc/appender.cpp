@@ -40,12 +40,12 @@ using std::numeric_limits;
 // Every offset in an SPC file is a 32-bit field.
 constexpr std::uint64_t c_largestFileSize = numeric_limits<DWORD>::max();
 
-// The nearest float; values beyond the float range become infinities, as IEEE conversion makes them.
+// The nearest float; values beyond the float range become infinities, as IEEE conversion makes them, and
+// NaN stays NaN. Written without branches, so that arrays of them convert in vector instructions.
 float ToFloat(double value) noexcept {
-    if (std::isnan(value) || std::fabs(value) <= numeric_limits<float>::max()) {
-        return static_cast<float>(value);
-    }
-    return value > 0 ? numeric_limits<float>::infinity() : -numeric_limits<float>::infinity();
+    const double representable =
+        !(std::fabs(value) > numeric_limits<float>::max()) ? value : std::copysign(HUGE_VAL, value);
+    return static_cast<float>(representable);
 }
 
 // fdate as a file time, second 0; a date that the calendar refuses counts as 0.
