@@ -11,6 +11,7 @@
 #include "platform/restorablewrites.h"
 #include "records/littleendian.h"
 #include "records/spcdate.h"
+#include "records/spcfloats.h"
 #include "records/spcrecords.h"
 #include "singlefileloader.h"
 #include "spectrum.h"
@@ -40,14 +41,6 @@ using std::numeric_limits;
 // Every offset in an SPC file is a 32-bit field.
 constexpr std::uint64_t c_largestFileSize = numeric_limits<DWORD>::max();
 
-// The nearest float; values beyond the float range become infinities, as IEEE conversion makes them, and
-// NaN stays NaN. Written without branches, so that arrays of them convert in vector instructions.
-float ToFloat(double value) noexcept {
-    const double representable =
-        !(std::fabs(value) > numeric_limits<float>::max()) ? value : std::copysign(HUGE_VAL, value);
-    return static_cast<float>(representable);
-}
-
 // fdate as a file time, second 0; a date that the calendar refuses counts as 0.
 std::uint64_t FileTimeOfSpcDate(std::uint32_t fdate) {
     const SpcDate date = UnpackSpcDate(fdate);
@@ -67,7 +60,7 @@ std::uint64_t FileTimeOfSpcDate(std::uint32_t fdate) {
 float ZTime(const Spectrum& spectrum, std::uint64_t reference) noexcept {
     const auto ticks =
         static_cast<std::int64_t>(Platform::ToUInt64(spectrum.Context().Timestamp) - reference);
-    return ToFloat(static_cast<double>(ticks) / 10'000'000.0);
+    return ToSpcFloat(static_cast<double>(ticks) / 10'000'000.0);
 }
 
 // The directory of a file with own X arrays but none yet, built from its sub-file headers; a file being
@@ -106,10 +99,7 @@ template <typename Record> void PutRecord(std::vector<std::byte>& bytes, const R
 void PutFloats(std::vector<std::byte>& bytes, const std::vector<double>& values, std::size_t count) {
     const std::size_t start = bytes.size();
     bytes.resize(start + 4 * count);
-    const std::span<std::byte> floats(bytes.data() + start, 4 * count);
-    for (std::size_t i = 0; i < count; ++i) {
-        StoreLittleEndian(floats, 4 * i, ToFloat(values[i]));
-    }
+    StoreSpcFloats(std::span(bytes.data() + start, 4 * count), std::span(values).first(count));
 }
 
 } // namespace
@@ -290,7 +280,7 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
     subfileHeader.subtime = zTime;
     subfileHeader.subnext = zTime;
     subfileHeader.subnpts = ownX ? gsl::narrow<std::uint32_t>(count) : 0;
-    subfileHeader.subwlevel = ToFloat(spectrum.SensorTemperature());
+    subfileHeader.subwlevel = ToSpcFloat(spectrum.SensorTemperature());
 
     // The new sub-file, then what it displaces: the directory, grown by the new entry, and the log block.
     std::vector<std::byte> subfile;

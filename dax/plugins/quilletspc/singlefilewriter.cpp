@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "quilletspcimpl.h"
 #include "records/spcdate.h"
+#include "records/spcfloats.h"
 #include "records/spcrecords.h"
 #include "spectrum.h"
 #include "spectrumstream.h"
@@ -34,14 +35,6 @@ namespace {
 using DWORD = std::uint32_t;
 using std::numeric_limits;
 
-// The nearest float; values beyond the float range become infinities, as IEEE conversion makes them.
-float ToFloat(double value) noexcept {
-    if (std::isnan(value) || std::fabs(value) <= numeric_limits<float>::max()) {
-        return static_cast<float>(value);
-    }
-    return value > 0 ? numeric_limits<float>::infinity() : -numeric_limits<float>::infinity();
-}
-
 // The first up to N - 1 characters of text in the thread's ANSI code page, so that the field ends in a NUL.
 template <std::size_t N> void SetHeaderText(std::array<char, N>& field, std::wstring_view text) {
     const std::string ansi = Platform::ToAnsi(text.substr(0, std::min(text.size(), N - 1)));
@@ -52,10 +45,8 @@ template <std::size_t N> void SetHeaderText(std::array<char, N>& field, std::wst
 void AppendFloats(std::string& content, const std::vector<double>& values, std::size_t count) {
     const std::size_t start = content.size();
     content.resize(start + 4 * count);
-    const std::span<std::byte> bytes(reinterpret_cast<std::byte*>(content.data()) + start, 4 * count);
-    for (std::size_t i = 0; i < count; ++i) {
-        StoreLittleEndian(bytes, 4 * i, ToFloat(values[i]));
-    }
+    StoreSpcFloats(std::span(reinterpret_cast<std::byte*>(content.data()) + start, 4 * count),
+                   std::span(values).first(count));
 }
 
 template <typename Record> void AppendRecord(std::string& content, const Record& record) {
@@ -153,7 +144,7 @@ std::string MakeSingleFileContent(const Spectrum& spectrum, std::wstring_view ti
 
     SpcSubfileHeader subHeader;
     subHeader.subexp = c_floatExponent;
-    subHeader.subwlevel = ToFloat(spectrum.SensorTemperature());
+    subHeader.subwlevel = ToSpcFloat(spectrum.SensorTemperature());
 
     // Every offset and size of the file is a 32-bit field.
     const std::uint64_t arrays = 4 * std::uint64_t{count} * ((mainHeader.ftflgs & TXVALS) != 0 ? 2 : 1);
