@@ -8,6 +8,7 @@
 #include "spectrometerproperties.h"
 #include "spectrum.h"
 #include "spectrumstream.h"
+#include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,37 +27,18 @@
 namespace Tavrin::Kyt::QuilletSpc::Testing {
 
 // A new folder of its own, removed with everything in it.
-class TempFolder {
+class TempFolder : public TestSupport::TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "spcXXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_path = pattern;
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(m_path, ignored);
-    }
-
-    const std::filesystem::path& Path() const { return m_path; }
-    std::wstring File(const std::string& name) const { return (m_path / name).wstring(); }
+    std::wstring File(const std::string& name) const { return (Path() / name).wstring(); }
     // The names in the folder, sorted.
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(m_path)) {
+        for (const auto& entry : std::filesystem::directory_iterator(Path())) {
             names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());
         return names;
     }
-
-private:
-    std::filesystem::path m_path;
 };
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
