@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -21,14 +22,28 @@ std::error_code LastError() {
 
 std::optional<TemporaryFile> TemporaryFile::Create(const std::wstring& folder, std::string_view prefix,
                                                    std::error_code& error) {
-    error.clear();
-    std::string pattern = (ToSystemPath(folder) / prefix).native() + "XXXXXX";
-    FileDescriptor file(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!file.IsOpen()) {
+    // As mkstemp makes one, but with the permissions that the process gives new files, since the file
+    // may become a new target.
+    static constexpr std::string_view c_letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, c_letters.size() - 1);
+    const std::filesystem::path systemFolder = ToSystemPath(folder);
+    error = std::make_error_code(std::errc::file_exists);
+    for (int attempt = 0; attempt < 100 && error == std::errc::file_exists; ++attempt) {
+        std::string name(prefix);
+        for (int i = 0; i < 6; ++i) {
+            name += c_letters[pick(random)];
+        }
+        auto path = systemFolder / name;
+        FileDescriptor file(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file.IsOpen()) {
+            error.clear();
+            return TemporaryFile(std::move(file), std::move(path));
+        }
         error = LastError();
-        return std::nullopt;
     }
-    return TemporaryFile(std::move(file), std::filesystem::path(pattern));
+    return std::nullopt;
 }
 
 TemporaryFile::TemporaryFile(FileDescriptor file, std::filesystem::path systemPath)

@@ -14,8 +14,9 @@ namespace Tavrin::Platform {
 
 class TemporaryFile {
 public:
-    // Creates an empty file with a unique name, prefix followed by six characters, in folder (mkstemp),
-    // open for reading and writing. Nullopt with error set when no file can be made there.
+    // Creates an empty file with a unique name, prefix followed by six characters, in folder, open for
+    // reading and writing, with the permissions the process gives new files. Nullopt with error set when
+    // no file can be made there.
     static std::optional<TemporaryFile> Create(const std::wstring& folder, std::string_view prefix,
                                                std::error_code& error);
 
