@@ -3,6 +3,7 @@
 #include "diagnostics/tavrinexception.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -24,6 +25,20 @@ struct flock WholeFile(LockKind kind) {
     CTavrinException(HResultFromWin32(static_cast<std::uint32_t>(number)), L"").SetLocation(location).Throw();
 }
 
+// Takes the lock if no other open file holds a conflicting one; false if one does.
+bool TryLock(const FileDescriptor& file, LockKind kind) {
+    struct flock lock = WholeFile(kind);
+    while (::fcntl(file.Get(), F_OFD_SETLK, &lock) != 0) {
+        if (errno == EAGAIN || errno == EACCES) {
+            return false;
+        }
+        if (errno != EINTR) {
+            RaiseErrno(errno, TAVRIN_LOCATION());
+        }
+    }
+    return true;
+}
+
 void WaitForLock(const FileDescriptor& file, LockKind kind) {
     struct flock lock = WholeFile(kind);
     while (::fcntl(file.Get(), F_OFD_SETLKW, &lock) != 0) {
@@ -33,17 +48,23 @@ void WaitForLock(const FileDescriptor& file, LockKind kind) {
     }
 }
 
-// Whether path still names the open file.
-bool StillNamed(const std::wstring& path, const FileDescriptor& file) {
-    struct stat opened {};
-    struct stat named {};
-    if (::fstat(file.Get(), &opened) != 0) {
-        RaiseErrno(errno, TAVRIN_LOCATION());
+FileStatus StatusOf(const FileDescriptor& file) {
+    std::error_code error;
+    const FileStatus status = GetFileStatus(file, error);
+    if (error) {
+        RaiseErrno(error.value(), TAVRIN_LOCATION());
     }
+    return status;
+}
+
+// Whether path still names the open file of that status.
+bool StillNamed(const std::wstring& path, const FileStatus& opened) {
+    struct stat named {};
     if (::stat(ToSystemPath(path).c_str(), &named) != 0) {
         return false;
     }
-    return opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    return opened.device == static_cast<std::uint64_t>(named.st_dev) &&
+           opened.inode == static_cast<std::uint64_t>(named.st_ino);
 }
 
 } // namespace
@@ -51,13 +72,32 @@ bool StillNamed(const std::wstring& path, const FileDescriptor& file) {
 std::optional<FileLock> FileLock::Open(const std::wstring& path, FileAccess access,
                                        FileDisposition disposition, LockKind kind, std::error_code& error) {
     for (;;) {
-        FileDescriptor file = OpenFile(path, access, disposition, error);
+        FileDescriptor file = OpenFileWithoutWaiting(path, access, disposition, error);
         if (error) {
             return std::nullopt;
         }
-        WaitForLock(file, kind);
-        if (StillNamed(path, file)) {
-            return FileLock(std::move(file));
+        // The status counts only from when the lock is had: until then a writer may change the file.
+        const bool waited = !TryLock(file, kind);
+        if (waited) {
+            // What opening refuses is refused before waiting.
+            CompleteOpening(file, access, StatusOf(file), error);
+            if (error) {
+                return std::nullopt;
+            }
+            WaitForLock(file, kind);
+        }
+        const FileStatus status = StatusOf(file);
+        if (!waited) {
+            CompleteOpening(file, access, status, error);
+            if (error) {
+                return std::nullopt;
+            }
+        }
+        // A writer that replaced the file between the open and the lock has unlinked it, even when this
+        // call did not wait; after a wait the path itself is checked, which also sees the file renamed
+        // away.
+        if ((!waited && !status.unlinked) || StillNamed(path, status)) {
+            return FileLock(std::move(file), status);
         }
     }
 }

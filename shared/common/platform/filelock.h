@@ -17,17 +17,22 @@ class FileLock {
 public:
     // Opens path, waits for the lock on the whole file and returns the open, locked file. A writer that
     // replaces a file by rename holds the lock on the old file until the rename is done; so when the
-    // path names another file once the lock is had, the new file is opened and locked instead. Nullopt
-    // with error set when the file cannot be opened; a failing lock raises CTavrinException.
+    // file that was locked has been replaced or removed by then, the file that the path names now is
+    // opened and locked instead. Nullopt with error set when the file cannot be opened; a failing lock
+    // raises CTavrinException.
     static std::optional<FileLock> Open(const std::wstring& path, FileAccess access,
                                         FileDisposition disposition, LockKind kind, std::error_code& error);
 
     const FileDescriptor& File() const noexcept { return m_file; }
+    // The file's status as it was once the lock was had; under the lock no writer changes it.
+    const FileStatus& Status() const noexcept { return m_status; }
 
 private:
-    explicit FileLock(FileDescriptor file) noexcept : m_file(std::move(file)) {}
+    FileLock(FileDescriptor file, const FileStatus& status) noexcept
+        : m_file(std::move(file)), m_status(status) {}
 
     FileDescriptor m_file;
+    FileStatus m_status;
 };
 
 // Whether another open file holds a lock that a lock of this kind on file would conflict with; nothing

@@ -70,32 +70,60 @@ std::optional<FileAttributes> GetFileAttributes(const std::wstring& path) {
                           (status.st_mode & c_anyWrite) == 0};
 }
 
-FileDescriptor OpenFile(const std::wstring& path, FileAccess access, FileDisposition disposition,
-                        std::error_code& error) {
+FileStatus GetFileStatus(const FileDescriptor& file, std::error_code& error) {
     error.clear();
-    const auto systemPath = ToSystemPath(path);
-    // Opening does not wait, so that a pipe or device in a file's place cannot block; reads and writes
-    // on what was opened wait as usual.
-    FileDescriptor file(::open(systemPath.c_str(), OpenFlags(access, disposition) | O_NONBLOCK, 0666));
-    if (!file.IsOpen()) {
-        error = std::error_code(errno, std::system_category());
-        return file;
-    }
-    const int flags = ::fcntl(file.Get(), F_GETFL);
-    if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) {
         error = std::error_code(errno, std::system_category());
         return {};
     }
-    if (access != FileAccess::Read) {
-        struct stat status {};
-        if (::fstat(file.Get(), &status) != 0) {
+    return FileStatus{.size = static_cast<std::uint64_t>(status.st_size),
+                      .regular = S_ISREG(status.st_mode),
+                      .readOnly = (status.st_mode & c_anyWrite) == 0,
+                      .unlinked = status.st_nlink == 0,
+                      .device = static_cast<std::uint64_t>(status.st_dev),
+                      .inode = static_cast<std::uint64_t>(status.st_ino)};
+}
+
+FileDescriptor OpenFileWithoutWaiting(const std::wstring& path, FileAccess access,
+                                      FileDisposition disposition, std::error_code& error) {
+    error.clear();
+    const auto systemPath = ToSystemPath(path);
+    FileDescriptor file(::open(systemPath.c_str(), OpenFlags(access, disposition) | O_NONBLOCK, 0666));
+    if (!file.IsOpen()) {
+        error = std::error_code(errno, std::system_category());
+    }
+    return file;
+}
+
+void CompleteOpening(const FileDescriptor& file, FileAccess access, const FileStatus& status,
+                     std::error_code& error) {
+    error.clear();
+    if (access != FileAccess::Read && status.readOnly) {
+        error = std::make_error_code(std::errc::permission_denied);
+        return;
+    }
+    // O_NONBLOCK changes nothing for a regular file; elsewhere reads and writes wait as usual.
+    if (!status.regular) {
+        const int flags = ::fcntl(file.Get(), F_GETFL);
+        if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
             error = std::error_code(errno, std::system_category());
-            return {};
         }
-        if ((status.st_mode & c_anyWrite) == 0) {
-            error = std::make_error_code(std::errc::permission_denied);
-            return {};
-        }
+    }
+}
+
+FileDescriptor OpenFile(const std::wstring& path, FileAccess access, FileDisposition disposition,
+                        std::error_code& error) {
+    FileDescriptor file = OpenFileWithoutWaiting(path, access, disposition, error);
+    if (error) {
+        return file;
+    }
+    const FileStatus status = GetFileStatus(file, error);
+    if (!error) {
+        CompleteOpening(file, access, status, error);
+    }
+    if (error) {
+        return {};
     }
     return file;
 }

@@ -53,11 +53,35 @@ enum class FileDisposition {
     OpenAlways,   // creates a missing file
 };
 
+// What the system tells of an open file.
+struct FileStatus {
+    std::uint64_t size = 0;
+    bool regular = false;
+    // The Windows read-only attribute: no write permission bit is set.
+    bool readOnly = false;
+    // No name leads to the file any more: it was removed, or replaced by a rename.
+    bool unlinked = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+// The status of an open file; error set when it cannot be had.
+FileStatus GetFileStatus(const FileDescriptor& file, std::error_code& error);
+
 // Opens a file with close-on-exec. A file with the read-only attribute cannot be opened for writing by
 // anyone, root included, as on the platform the module came from. On failure the descriptor is closed
 // and error holds the reason.
 FileDescriptor OpenFile(const std::wstring& path, FileAccess access, FileDisposition disposition,
                         std::error_code& error);
+
+// OpenFile in two steps, for a caller that takes the file's status later anyway (after locking it): the
+// open itself, which never waits, so that a pipe or device in a file's place cannot block it; then the
+// refusals of OpenFile, decided on the status, which also lets reads and writes of what is not a regular
+// file wait as usual. On failure error holds the reason; the caller closes the file.
+FileDescriptor OpenFileWithoutWaiting(const std::wstring& path, FileAccess access,
+                                      FileDisposition disposition, std::error_code& error);
+void CompleteOpening(const FileDescriptor& file, FileAccess access, const FileStatus& status,
+                     std::error_code& error);
 
 // The system's text for a failure with a file: a "%1" in it is filled with the path, else the path
 // follows in parentheses.

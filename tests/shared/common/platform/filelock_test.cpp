@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
+#include <unistd.h>
 
 using namespace Tavrin;
 using namespace Tavrin::Platform;
@@ -70,6 +72,31 @@ TEST(FileLockTest, WaiterGetsTheFileThatReplacedTheOneItWaitedFor) {
     writer.reset();
     reader.join();
     EXPECT_EQ(seen, "new");
+}
+
+// A waiter's status is the file as the holder left it, not as it was when the waiter opened it.
+TEST(FileLockTest, StatusIsTheFileAsTheLockFindsIt) {
+    const TestSupport::TempFolder folder;
+    const std::wstring path = folder.Wide("data");
+    TestSupport::WriteTextFile(folder / "data", "old");
+    EXPECT_EQ(Lock(path, LockKind::Shared).Status().size, 3U);
+    std::optional<FileLock> writer = Lock(path, LockKind::Exclusive);
+    EXPECT_TRUE(writer->Status().regular);
+    std::atomic<bool> started = false;
+    std::uint64_t seen = 0;
+    std::thread reader([&] {
+        started = true;
+        seen = Lock(path, LockKind::Shared).Status().size;
+    });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    // Gives the reader time to open the file and wait for its lock.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(::pwrite(writer->File().Get(), "er and longer", 13, 3), 13);
+    writer.reset();
+    reader.join();
+    EXPECT_EQ(seen, 16U);
 }
 
 TEST(FileLockTest, OpeningAMissingFileGivesItsError) {

@@ -39,6 +39,25 @@ TEST(FilesTest, WidePathsAreUtf8WhateverTheLocale) {
     EXPECT_EQ(GetFileAttributes(folder.Wide("nothing")), std::nullopt);
 }
 
+TEST(FilesTest, StatusOfAnOpenFileTellsSizeKindAndRemoval) {
+    const TestSupport::TempFolder folder;
+    TestSupport::WriteTextFile(folder / "data", "four");
+    std::error_code error;
+    const auto file = OpenFile(folder.Wide("data"), FileAccess::Read, FileDisposition::OpenExisting, error);
+    const FileStatus status = GetFileStatus(file, error);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(status.size, 4U);
+    EXPECT_TRUE(status.regular);
+    EXPECT_FALSE(status.readOnly);
+    EXPECT_FALSE(status.unlinked);
+
+    std::filesystem::remove(folder / "data");
+    EXPECT_TRUE(GetFileStatus(file, error).unlinked);
+    const auto directory = OpenFile(folder.Wide(), FileAccess::Read, FileDisposition::OpenExisting, error);
+    EXPECT_FALSE(GetFileStatus(directory, error).regular);
+    EXPECT_FALSE(error);
+}
+
 TEST(FileReplaceTest, ReplacesWholeAndKeepsPermissions) {
     const TestSupport::TempFolder folder;
     TestSupport::WriteTextFile(folder / "data", "a much longer old content");
