@@ -122,7 +122,7 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
     if (!lock.has_value()) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, name);
     }
-    AppendTarget file(lock->File(), name);
+    AppendTarget file(*lock, name);
 
     // Nothing is written before every check below has passed.
     const auto mainHeader = file.ReadRecordOrZeros<SpcMainHeader>(0);

@@ -9,7 +9,6 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -20,25 +19,25 @@ namespace {
 // The main header and, in most files, the first sub-file header behind the common X array.
 constexpr std::size_t c_startSize = 8192;
 
-std::uint64_t SizeOf(const Platform::FileDescriptor& file, const std::wstring& fileName) {
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0) {
-        Platform::RaiseFileError(std::error_code(errno, std::system_category()), fileName, TAVRIN_LOCATION());
-    }
-    if (!S_ISREG(status.st_mode)) {
+std::uint64_t SizeOf(const Platform::FileLock& lock, const std::wstring& fileName) {
+    if (!lock.Status().regular) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
     }
-    return static_cast<std::uint64_t>(status.st_size);
+    return lock.Status().size;
 }
 
 } // namespace
 
-AppendTarget::AppendTarget(const Platform::FileDescriptor& file, const std::wstring& fileName)
-    : m_file(file), m_fileName(fileName), m_size(SizeOf(file, fileName)),
+AppendTarget::AppendTarget(const Platform::FileLock& lock, const std::wstring& fileName)
+    : m_file(lock.File()), m_fileName(fileName), m_size(SizeOf(lock, fileName)),
       m_start(ReadWindow(0, gsl::narrow<std::size_t>(std::min<std::uint64_t>(m_size, c_startSize)))) {}
 
 std::span<const std::byte> AppendTarget::ReadToEnd(std::uint64_t offset) {
     CheckCondition(offset <= m_size);
+    // A small file is in the start window whole.
+    if (m_start.size == m_size) {
+        return m_start.Span().subspan(gsl::narrow<std::size_t>(offset));
+    }
     m_end = ReadWindow(offset, gsl::narrow<std::size_t>(m_size - offset));
     return m_end.Span();
 }

@@ -3,6 +3,7 @@
 // it is needed.
 #pragma once
 
+#include "platform/filelock.h"
 #include "platform/files.h"
 #include "records/spcrecords.h"
 
@@ -19,7 +20,7 @@ namespace Tavrin::Kyt::QuilletSpc {
 class AppendTarget {
 public:
     // A file that is not a regular file raises user message 42004.
-    AppendTarget(const Platform::FileDescriptor& file, const std::wstring& fileName);
+    AppendTarget(const Platform::FileLock& lock, const std::wstring& fileName);
 
     std::uint64_t Size() const noexcept { return m_size; }
 

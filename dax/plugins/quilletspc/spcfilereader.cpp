@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Tavrin::Kyt::QuilletSpc {
@@ -20,18 +19,11 @@ Platform::FileLock OpenForReading(const std::wstring& fileName) {
     auto lock =
         Platform::FileLock::Open(fileName, Platform::FileAccess::Read,
                                  Platform::FileDisposition::OpenExisting, Platform::LockKind::Shared, error);
-    if (!lock.has_value()) {
+    // A folder, pipe or device opens but is no file to read.
+    if (!lock.has_value() || !lock->Status().regular) {
         RaiseUserMessage(UserMessage::CannotOpenForReading, fileName);
     }
     return std::move(*lock);
-}
-
-std::uint64_t SizeOf(const Platform::FileDescriptor& file, const std::wstring& fileName) {
-    struct stat status {};
-    if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        RaiseUserMessage(UserMessage::CannotOpenForReading, fileName);
-    }
-    return static_cast<std::uint64_t>(status.st_size);
 }
 
 // Reads from offset until buffer is full or the file ends; returns the number of bytes read.
@@ -45,10 +37,6 @@ std::size_t ReadFully(const Platform::FileDescriptor& file, const std::wstring& 
             continue;
         }
         if (got < 0) {
-            // A folder opens but cannot be read: it is no file to read.
-            if (errno == EISDIR) {
-                RaiseUserMessage(UserMessage::CannotOpenForReading, fileName);
-            }
             CTavrinException(Text::FormatString(L"Reading %1 failed at offset %2.", fileName,
                                                 std::to_wstring(offset + done)))
                 .Throw();
@@ -64,10 +52,13 @@ std::size_t ReadFully(const Platform::FileDescriptor& file, const std::wstring& 
 } // namespace
 
 SpcFileReader::SpcFileReader(std::wstring fileName)
-    : m_fileName(std::move(fileName)), m_lock(OpenForReading(m_fileName)) {
-    m_prefixLength = ReadFully(m_lock.File(), m_fileName, 0, m_prefix);
-    // A file that ends within the prefix has its size told by the read.
-    m_size = m_prefixLength < m_prefix.size() ? m_prefixLength : SizeOf(m_lock.File(), m_fileName);
+    : m_fileName(std::move(fileName)), m_lock(OpenForReading(m_fileName)), m_size(m_lock.Status().size) {
+    const std::size_t wanted = gsl::narrow<std::size_t>(std::min<std::uint64_t>(m_size, m_prefix.size()));
+    m_prefixLength = ReadFully(m_lock.File(), m_fileName, 0, std::span(m_prefix).first(wanted));
+    // Only a program that ignores the lock can have cut the file since; it ends where the read did.
+    if (m_prefixLength < wanted) {
+        m_size = m_prefixLength;
+    }
 }
 
 std::size_t SpcFileReader::ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Tavrin::Kyt::QuilletSpc {
@@ -75,8 +76,9 @@ TEST(LoadSpectrum, ADamagedStreamIsRefused) {
 TEST(LoadSpectrum, ACountBeyondTheBytesIsRefusedBeforeAnythingIsAllocated) {
     // Version word 1, spectrum version 2, then an X count of 2^31 - 1 doubles.
     const std::string log = std::string("\x01\0\0\0\x02\0\0\0\xFF\xFF\xFF\x7F", 12) + std::string(64, '\0');
-    EXPECT_NE(MessageOf([&] { LoadSpectrum(AsBytes(log)); }).find(L"more than its remaining 64 bytes can hold"),
-              std::wstring::npos);
+    EXPECT_NE(
+        MessageOf([&] { LoadSpectrum(AsBytes(log)); }).find(L"more than its remaining 64 bytes can hold"),
+        std::wstring::npos);
 }
 
 TEST(Load, ReadsBackTheSpectrumThatWasSavedInEveryFormat) {
@@ -102,6 +104,13 @@ TEST(Load, ANameWithoutExtensionNamesAnSpcFile) {
     EXPECT_EQ(MessageOf([&] { io.Load(folder.Path().wstring()); }),
               L"DaxErrorCode 42005: QuilletSPC - Cannot open " + folder.Path().wstring() +
                   L".spc for reading.");
+}
+
+TEST(Load, APipeInTheFilesPlaceIsRefusedWithoutWaiting) {
+    const TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder.Path() / "pipe.spc").c_str(), 0666), 0);
+    EXPECT_EQ(MessageOf([&] { QuilletSpcImpl().Load(folder.File("pipe.spc")); }),
+              L"DaxErrorCode 42005: QuilletSPC - Cannot open " + folder.File("pipe.spc") + L" for reading.");
 }
 
 // Records the hand-over to the multi-spectrum loader.
