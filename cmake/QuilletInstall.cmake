@@ -10,7 +10,6 @@ foreach(folder diagnostics text platform system)
           FILES_MATCHING PATTERN "*.h")
 endforeach()
 install(DIRECTORY dax/shared/kytcommon/include/ DESTINATION ${QUILLET_INCLUDE_DEST} FILES_MATCHING PATTERN "*.h")
-install(FILES dax/plugins/quilletspc/savespectrumparametersspc.h DESTINATION ${QUILLET_INCLUDE_DEST})
 
 install(TARGETS kytcommon EXPORT QuilletSpcTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

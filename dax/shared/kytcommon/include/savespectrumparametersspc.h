@@ -1,4 +1,5 @@
-// The save parameters of the SPC plug-in.
+// The save parameters of the SPC plug-in. They live in the shared library, not in the module, because
+// hosts receive, cast and hand them back: their type must be the same on both sides.
 #pragma once
 
 #include "savespectrumparametersbase.h"
