@@ -1,6 +1,6 @@
-// An SPC file open for an append under its exclusive lock. Its start and, once asked for, its end are
-// read in one piece each, so that an append reads the file in few calls; what lies between is read where
-// it is needed.
+// An SPC file open for an append under its exclusive lock, with the size that the lock found. Its start
+// and, once asked for, its end are read in one piece each (a file that fits in the start is read once), so
+// that an append reads the file in few calls; what lies between is read where it is needed.
 #pragma once
 
 #include "platform/filelock.h"
