@@ -1,4 +1,5 @@
 #include "singlefileloader.h"
+#include "support/raised.h"
 
 #include "diagnostics/tavrinexception.h"
 #include "platform/unicode.h"
@@ -16,19 +17,12 @@
 namespace Tavrin::Kyt::QuilletSpc {
 namespace {
 
+using TestSupport::MessageOf;
+
 using namespace Common;
 using namespace Testing;
 
 const std::wstring c_loadFunction = L"Function: 'Tavrin::Kyt::QuilletSpc::QuilletSpcImpl::Load()'";
-
-std::wstring MessageOf(auto&& call) {
-    try {
-        call();
-    } catch (const CTavrinException& error) {
-        return error.GetFullMessage();
-    }
-    return L"nothing raised";
-}
 
 std::wstring Save(const std::wstring& fileName, const Spectrum& spectrum, SpectrumFormat format) {
     SaveSpectrumParametersSpc parameters;

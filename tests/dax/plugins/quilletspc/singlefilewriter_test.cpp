@@ -1,4 +1,5 @@
 #include "singlefilewriter.h"
+#include "support/raised.h"
 
 #include "diagnostics/tavrinexception.h"
 #include "records/spcrecords.h"
@@ -16,6 +17,8 @@
 namespace Tavrin::Kyt::QuilletSpc {
 namespace {
 
+using TestSupport::MessageOf;
+
 using namespace Common;
 using namespace Testing;
 
@@ -32,15 +35,6 @@ std::string Save(const TempFolder& folder, const Spectrum& spectrum, SpectrumFor
     const auto parameters = Parameters(format);
     SaveSingleFile(folder.File("out.spc"), spectrum, c_timestamp, &parameters, custom);
     return ReadBytes(folder.Path() / "out.spc");
-}
-
-std::wstring MessageOf(auto&& call) {
-    try {
-        call();
-    } catch (const CTavrinException& error) {
-        return error.GetFullMessage();
-    }
-    return L"nothing raised";
 }
 
 TEST(SingleFileWriter, EvenlySpacedFormatWritesHeadersYAndLogBlock) {

@@ -1,6 +1,6 @@
 #include "spectrum.h"
 
-#include "raised.h"
+#include "support/raised.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ namespace Tavrin::Kyt::Common {
 namespace {
 
 using testing::HasSubstr;
-using Testing::Raised;
+using TestSupport::Raised;
 
 std::shared_ptr<const SpectrometerDescription> Description(std::int32_t bits = 16) {
     return std::make_shared<const SpectrometerDescription>(L"P1", L"D1", L"C1", L"", SlitIdStandard90,

@@ -1,6 +1,6 @@
 #include "spectrumstream.h"
 
-#include "raised.h"
+#include "support/raised.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace Tavrin::Kyt::Common {
 namespace {
 
 using testing::HasSubstr;
-using Testing::Raised;
+using TestSupport::Raised;
 
 // A spectrum with every descriptor set, a character outside the Basic Multilingual Plane and a negative
 // pixel index.

@@ -1,6 +1,6 @@
 #include "stringhelper.h"
 
-#include "raised.h"
+#include "support/raised.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace Tavrin::Kyt::Common {
 namespace {
 
-using Testing::Raised;
+using TestSupport::Raised;
 
 template <typename Enum> struct NameCase {
     std::int32_t value;

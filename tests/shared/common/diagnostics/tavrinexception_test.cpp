@@ -1,4 +1,5 @@
 #include "diagnostics/tavrinexception.h"
+#include "support/raised.h"
 #include "text/tavrintext.h"
 
 #include <gmock/gmock.h>
@@ -11,6 +12,8 @@
 namespace Tavrin {
 namespace {
 
+using TestSupport::Raised;
+
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -22,16 +25,6 @@ std::vector<std::wstring> Lines(const std::wstring& text) {
     }
     lines.push_back(text.substr(start));
     return lines;
-}
-
-template <typename F> CTavrinException Caught(F&& raise) {
-    try {
-        raise();
-    } catch (const CTavrinException& error) {
-        return error;
-    }
-    ADD_FAILURE() << "nothing was thrown";
-    return CTavrinException();
 }
 
 } // namespace
@@ -47,7 +40,7 @@ void FailCondition(int value) {
 namespace {
 
 TEST(CTavrinException, UserMessageIsTheSubstitutedTextAlone) {
-    const auto error = Caught([] {
+    const auto error = Raised([] {
         CTavrinException(L"DaxErrorCode %1: QuilletSPC - Cannot open %2 for output.")
             .WithArgs(L"42004", L"/tmp/a.spc")
             .Throw();
@@ -58,7 +51,7 @@ TEST(CTavrinException, UserMessageIsTheSubstitutedTextAlone) {
 }
 
 TEST(CTavrinException, FailedCheckHasEightLines) {
-    const auto error = Caught([] { Checks::FailCondition(7); });
+    const auto error = Raised([] { Checks::FailCondition(7); });
     EXPECT_EQ(error.GetHResult(), c_hrCheckFailed);
     const auto lines = Lines(error.GetFullMessage());
     const std::vector<std::wstring> expected = {
@@ -75,7 +68,7 @@ TEST(CTavrinException, FailedCheckHasEightLines) {
 }
 
 TEST(CTavrinException, PointerCheckQuotesTheExpression) {
-    const auto error = Caught([] {
+    const auto error = Raised([] {
         const int* pointer = nullptr;
         CheckPointer(pointer);
     });
@@ -84,7 +77,7 @@ TEST(CTavrinException, PointerCheckQuotesTheExpression) {
 }
 
 TEST(CTavrinException, ExplainedConditionCarriesBothArguments) {
-    const auto error = Caught([] { CheckConditionExplained(1 + 1 == 3, L"arithmetic"); });
+    const auto error = Raised([] { CheckConditionExplained(1 + 1 == 3, L"arithmetic"); });
     EXPECT_THAT(error.GetFullMessage(),
                 StartsWith(L"This condition is false:\n\n   '1 + 1 == 3'\n\nExplanation: arithmetic\n"));
     EXPECT_THAT(error.GetArguments(), ::testing::Eq(L"\nArg1: '1 + 1 == 3'\nArg2: 'arithmetic'"));
@@ -98,7 +91,7 @@ TEST(CTavrinException, SetLocationKeepsTheFirst) {
 }
 
 TEST(CTavrinException, ThrowOnSuccessCodeReportsTheMisuse) {
-    const auto error = Caught([] { CTavrinException(S_OK, L"fine").Throw(); });
+    const auto error = Raised([] { CTavrinException(S_OK, L"fine").Throw(); });
     EXPECT_THAT(error.GetMessage(), StartsWith(L"An API call failed but returned success"));
     EXPECT_THAT(error.GetLocation(), HasSubstr(L"Tavrin::CTavrinException::Throw()"));
     EXPECT_EQ(error.GetHResult(), c_hrTavrinMessage);
@@ -164,7 +157,7 @@ TEST(CTavrinException, FailingErrorInfoReadRaisesItsCode) {
             return S_OK;
         }
     };
-    const auto error = Caught([] { CTavrinException().AnalyzeCOMError(E_FAIL, std::make_shared<Broken>()); });
+    const auto error = Raised([] { CTavrinException().AnalyzeCOMError(E_FAIL, std::make_shared<Broken>()); });
     EXPECT_EQ(error.GetHResult(), E_FAIL);
     EXPECT_THAT(error.GetLocation(), HasSubstr(L"DescriptionFromErrorInfo"));
 }
@@ -186,7 +179,7 @@ TEST(CTavrinException, ResourceNumbersAreClamped) {
 
 TEST(CTavrinException, MissingResourceNamesTheModulesSearched) {
     const Text::StringTable table(L"strings.mo", Text::c_languageNeutral, {{1, L"one"}});
-    const auto error = Caught([] { static_cast<void>(CTavrinException(38021)); });
+    const auto error = Raised([] { static_cast<void>(CTavrinException(38021)); });
     EXPECT_EQ(error.GetHResult(), c_hrCheckFailed);
     EXPECT_THAT(error.GetMessage(), StartsWith(L"Resource string 38021 not found for locale 'en-US'."));
     EXPECT_THAT(error.GetMessage(), HasSubstr(L"strings.mo"));

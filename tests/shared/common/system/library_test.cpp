@@ -1,3 +1,4 @@
+#include "support/raised.h"
 #include "system/library.h"
 
 #include "diagnostics/tavrinexception.h"
@@ -12,15 +13,7 @@ using ::testing::StartsWith;
 
 namespace {
 
-template <typename Action> CTavrinException Raised(Action action) {
-    try {
-        action();
-    } catch (const CTavrinException& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no exception";
-    return CTavrinException();
-}
+using TestSupport::Raised;
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "support/raised.h"
 #include "system/registryaccess.h"
 
 #include "diagnostics/tavrinexception.h"
@@ -14,21 +15,13 @@ using ::testing::HasSubstr;
 
 namespace {
 
+using TestSupport::Raised;
+
 class RegistryTest : public ::testing::Test {
 protected:
     TestSupport::TempFolder m_folder;
     TestSupport::ScopedEnvironment m_config{"TAVRIN_CONFIG", (m_folder / "settings.ini").string()};
 };
-
-template <typename Action> CTavrinException Raised(Action action) {
-    try {
-        action();
-    } catch (const CTavrinException& error) {
-        return error;
-    }
-    ADD_FAILURE() << "no exception";
-    return CTavrinException();
-}
 
 } // namespace
 

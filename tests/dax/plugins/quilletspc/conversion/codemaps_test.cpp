@@ -1,4 +1,5 @@
 #include "conversion/codemaps.h"
+#include "support/raised.h"
 
 #include "diagnostics/tavrinexception.h"
 #include "records/spcrecords.h"
@@ -12,16 +13,9 @@
 namespace Tavrin::Kyt::QuilletSpc {
 namespace {
 
-using namespace Common;
+using TestSupport::MessageOf;
 
-std::wstring MessageOf(auto&& call) {
-    try {
-        call();
-    } catch (const CTavrinException& error) {
-        return error.GetFullMessage();
-    }
-    return L"nothing raised";
-}
+using namespace Common;
 
 TEST(CodeMaps, XUnitsMapToTheirAxisCodesAndBack) {
     const struct {

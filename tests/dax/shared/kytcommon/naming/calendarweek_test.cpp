@@ -1,6 +1,6 @@
 #include "calendarweek.h"
 
-#include "../raised.h"
+#include "support/raised.h"
 #include "text/tavrintext.h"
 
 #include <gmock/gmock.h>
@@ -10,7 +10,7 @@
 
 using namespace Tavrin;
 using namespace Tavrin::Kyt::Common;
-using Tavrin::Kyt::Common::Testing::Raised;
+using Tavrin::TestSupport::Raised;
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "filename.h"
 
-#include "../raised.h"
 #include "platform/unicode.h"
 #include "runningindex.h"
+#include "support/raised.h"
 #include "support/tempfolder.h"
 
 #include <gmock/gmock.h>
@@ -18,7 +18,7 @@
 
 using namespace Tavrin;
 using namespace Tavrin::Kyt::Common;
-using Tavrin::Kyt::Common::Testing::Raised;
+using Tavrin::TestSupport::Raised;
 using ::testing::HasSubstr;
 
 namespace {

@@ -1,6 +1,6 @@
 #include "pathhelper.h"
 
-#include "../raised.h"
+#include "support/raised.h"
 #include "support/tempfolder.h"
 
 #include <gmock/gmock.h>
@@ -8,7 +8,7 @@
 
 using namespace Tavrin;
 using namespace Tavrin::Kyt::Common;
-using Tavrin::Kyt::Common::Testing::Raised;
+using Tavrin::TestSupport::Raised;
 using ::testing::HasSubstr;
 
 TEST(PathHelperTest, CombineJoinsAndMakesCanonical) {

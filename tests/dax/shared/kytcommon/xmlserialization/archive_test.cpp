@@ -1,8 +1,8 @@
 #include "stringformatter.h"
 #include "xmlserialization/archive.h"
 
-#include "../raised.h"
 #include "platform/unicode.h"
+#include "support/raised.h"
 #include "support/tempfolder.h"
 #include "xmlelements.h"
 
@@ -14,7 +14,7 @@
 using namespace Tavrin;
 using namespace Tavrin::Kyt::Common;
 using Tavrin::Kyt::Common::Testing::ElementLines;
-using Tavrin::Kyt::Common::Testing::Raised;
+using Tavrin::TestSupport::Raised;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
-namespace Tavrin::Kyt::Common::Testing {
+#include <string>
+#include <utility>
+
+namespace Tavrin::TestSupport {
 
 template <typename Call> CTavrinException Raised(Call&& call) {
     try {
@@ -17,4 +20,9 @@ template <typename Call> CTavrinException Raised(Call&& call) {
     return CTavrinException();
 }
 
-} // namespace Tavrin::Kyt::Common::Testing
+// The full message of the CTavrinException that a call raises.
+template <typename Call> std::wstring MessageOf(Call&& call) {
+    return Raised(std::forward<Call>(call)).GetFullMessage();
+}
+
+} // namespace Tavrin::TestSupport
