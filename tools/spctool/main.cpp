@@ -1,4 +1,4 @@
-// spctool: converts, inspects and plots SPC files, and loads the plug-in as a host does.
+// spctool: writes, appends, loads and inspects SPC files, and loads the plug-in as a host does.
 #include "commands.h"
 
 #include "diagnostics/tavrinexception.h"
