@@ -103,22 +103,13 @@ void BM_SaveSingleFile(benchmark::State& state) {
     SetBytes(state, FileContent(n).size());
 }
 
-void BM_RawWriteDurable(benchmark::State& state) {
+// The same bytes written straight to the file, synced to disk when durable.
+void BM_RawWrite(benchmark::State& state, bool durable) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string bytes = FileContent(n);
     const auto path = Folder().File("raw" + std::to_string(n) + ".spc");
     for (auto _ : state) {
-        WriteRaw(path, bytes, true);
-    }
-    SetBytes(state, bytes.size());
-}
-
-void BM_RawWrite(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const std::string bytes = FileContent(n);
-    const auto path = Folder().File("raw" + std::to_string(n) + ".spc");
-    for (auto _ : state) {
-        WriteRaw(path, bytes, false);
+        WriteRaw(path, bytes, durable);
     }
     SetBytes(state, bytes.size());
 }
@@ -188,8 +179,8 @@ void BM_RawReadLocked(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SaveSingleFile)->Arg(256)->Arg(1024)->Arg(8192);
-BENCHMARK(BM_RawWriteDurable)->Arg(256)->Arg(1024)->Arg(8192);
-BENCHMARK(BM_RawWrite)->Arg(256)->Arg(1024)->Arg(8192);
+BENCHMARK_CAPTURE(BM_RawWrite, Durable, true)->Arg(256)->Arg(1024)->Arg(8192);
+BENCHMARK_CAPTURE(BM_RawWrite, Plain, false)->Arg(256)->Arg(1024)->Arg(8192);
 BENCHMARK(BM_MakeSingleFileContent)->Arg(256)->Arg(1024)->Arg(8192);
 BENCHMARK(BM_Load)->Arg(256)->Arg(1024)->Arg(8192);
 BENCHMARK(BM_RawRead)->Arg(256)->Arg(1024)->Arg(8192);
