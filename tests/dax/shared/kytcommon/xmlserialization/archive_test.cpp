@@ -268,6 +268,11 @@ TEST_F(ArchiveTest, TextThatXmlCannotCarryIsRefusedAndTheFileStays) {
         std::wstring text;
         const wchar_t* message;
     } cases[] = {{L"a\x01z", L"illegal xml character"},
+                 {L"a\x08z", L"illegal xml character"},
+                 {L"a\x0Bz", L"illegal xml character"},
+                 {L"a\x1Fz", L"illegal xml character"},
+                 {L"a\xFFFEz", L"illegal xml character"},
+                 {L"a\xFFFFz", L"illegal xml character"},
                  {std::wstring(1, static_cast<wchar_t>(0xD800)),
                   L"writer: input contains invalid or incomplete surrogate pair"}};
     for (const auto& c : cases) {
