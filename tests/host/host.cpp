@@ -1,11 +1,12 @@
 // Loads the installed plug-in module as a host does and checks what it registers.
 #include <dlfcn.h>
 
-#include "diagnostics/tavrinexception.h"
-#include "pluginregistration.h"
-#include "quilletbase.h"
-#include "savespectrumparametersspc.h"
-#include "spectrum.h"
+#include <tavrin/diagnostics/tavrinexception.h>
+#include <tavrin/pluginregistration.h>
+#include <tavrin/quilletbase.h>
+#include <tavrin/savespectrumparametersspc.h>
+#include <tavrin/sdkversion.h>
+#include <tavrin/spectrum.h>
 
 #include <cstdio>
 #include <memory>
@@ -43,6 +44,7 @@ std::int32_t Register(PlugInContext context, PlugInRegistration registration) {
 } // namespace
 
 int main() {
+    Expect(Tavrin::Kyt::Common::SdkVersion() == QUILLET_SDK_VERSION, "the SDK names its version");
     void* module = dlopen(QUILLET_MODULE, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         std::fprintf(stderr, "host: cannot load %s: %s\n", QUILLET_MODULE, dlerror());
