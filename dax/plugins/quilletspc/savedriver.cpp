@@ -20,7 +20,6 @@
 
 #include <array>
 #include <functional>
-#include <optional>
 #include <vector>
 
 namespace Tavrin::Kyt::QuilletSpc {
@@ -96,15 +95,24 @@ std::wstring UsableName(const std::wstring& folder, const std::wstring& name,
 void SaveOrAppend(const std::wstring& folder, const std::wstring& path, const std::vector<Spectrum>& spectra,
                   const std::wstring& now, const SaveSpectrumParametersSpc& parameters,
                   const std::wstring& customInformation) {
-    std::optional<NewFileLock> lock(std::in_place, folder);
-    if (parameters.Append && FileExists(path)) {
-        // The appends hold the file's own lock; other savers need not wait for them.
-        lock.reset();
+    // Appends hold the file's own lock; savers only wait for each other when a file is made.
+    const auto appendIfExists = [&] {
+        if (!parameters.Append || !FileExists(path)) {
+            return false;
+        }
         if (spectra.size() == 1) {
             AppendOrSafeAppend(path, spectra.front(), &parameters);
         } else {
             SafeAppend(path, spectra, &parameters);
         }
+        return true;
+    };
+    if (appendIfExists()) {
+        return;
+    }
+    const NewFileLock lock(folder);
+    // Another saver may have made the file meanwhile.
+    if (appendIfExists()) {
         return;
     }
     SaveSingleFile(path, spectra.front(), now, &parameters, customInformation);
