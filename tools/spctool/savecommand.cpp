@@ -171,6 +171,10 @@ MakeParameters(const HostPlugin& plugin, const SaveOptions& options, const std::
     if (options.folder) {
         parameters->Folder->SetFormat(FromUtf8(*options.folder));
     }
+    // On the command line no folder means the current one.
+    if (parameters->Folder->GetFormat().empty()) {
+        parameters->Folder->SetFormat(L".");
+    }
     if (options.name) {
         parameters->Name->SetFormat(FromUtf8(*options.name));
     }
@@ -219,8 +223,9 @@ struct SaveSession {
 };
 
 void AddSaveOptions(CLI::App& command, SaveOptions& options) {
-    command.add_option("--folder", options.folder,
-                       "Folder format (placeholders %s, %d, %b take the --var values)");
+    command.add_option(
+        "--folder", options.folder,
+        "Folder format (placeholders %s, %d, %b take the --var values); default: the current folder");
     command.add_option("--name", options.name,
                        "File name format; \".spc\" is added when it has no extension");
     command.add_option("--folder-mode", options.folderMode,

@@ -66,7 +66,8 @@ SaveTarget MakeTarget(const SaveSpectrumParametersSpc& parameters, const Common:
     const std::wstring stamp = parameters.FileNameMode == Common::FileNameModeSpectrumTimestamp
                                    ? SpectrumTimestamp(timedSpectrum)
                                    : target.now;
-    // An unknown mode is refused by the naming itself; the empty folder keeps it from any index file.
+    // An unknown file name mode is refused by the naming before the folder is made; asked without a running
+    // index, the naming touches no file.
     if (parameters.FileNameMode != Common::FileNameModeIncrement) {
         Common::GetFileName(name, parameters.FileNameMode, stamp, L"", false);
     }

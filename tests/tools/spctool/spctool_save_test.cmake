@@ -13,6 +13,13 @@ spctool(0 save --folder "${WORK_DIR}/%s" --name "%s_%b_%d" --var lab=lab1 --var 
         --file-name-mode Name "${spectrum}")
 expect_match("${OUT}" "^${WORK_DIR}/lab1/lab1_03_7.spc\n$")
 
+# Without --folder the file goes to the current folder.
+execute_process(COMMAND "${SPCTOOL}" save --name here "${spectrum}" WORKING_DIRECTORY "${WORK_DIR}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE out)
+if(NOT result EQUAL 0 OR NOT out STREQUAL "here.spc\n" OR NOT EXISTS "${WORK_DIR}/here.spc")
+  message(FATAL_ERROR "save without --folder: ${result} ${out}")
+endif()
+
 # Running index by name in any case, or by number; folder mode by name.
 spctool(0 save --folder "${WORK_DIR}/indexed" --name S --file-name-mode INCREMENT "${spectrum}" "${spectrum}")
 expect_match("${OUT}" "^${WORK_DIR}/indexed/S_000000.spc\n${WORK_DIR}/indexed/S_000001.spc\n$")
