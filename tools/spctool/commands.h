@@ -10,5 +10,6 @@ void AddWriteCommand(CLI::App& app);
 void AddLoadCommand(CLI::App& app);
 void AddInfoCommand(CLI::App& app);
 void AddAppendCommand(CLI::App& app);
+void AddSaveCommands(CLI::App& app);
 
 } // namespace Spctool

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     Spctool::AddLoadCommand(app);
     Spctool::AddInfoCommand(app);
     Spctool::AddAppendCommand(app);
+    Spctool::AddSaveCommands(app);
     try {
         app.parse(argc, argv);
         return 0;

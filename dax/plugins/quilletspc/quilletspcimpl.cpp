@@ -12,22 +12,11 @@ namespace Tavrin::Kyt::QuilletSpc {
 
 QuilletSpcImpl::QuilletSpcImpl() : m_parameters(std::make_shared<SaveSpectrumParametersSpc>()) {}
 
-std::wstring QuilletSpcImpl::SaveResults(const Common::MeasurementChannelResults& /*results*/,
-                                         bool /*oneFile*/, const Common::InputVariables* /*variables*/,
-                                         const Common::SaveSpectrumParametersBase* /*parameters*/,
-                                         Common::XUnit /*xUnit*/, std::int32_t /*sampleProcessing*/,
-                                         bool /*darkCorrectSample*/, bool /*darkCorrectReference*/) {
-    TAVRIN_MISSING_OPERATION(L"QuilletSpcImpl::SaveResults", L"the save driver");
-}
-
-std::wstring QuilletSpcImpl::SaveSpectrum(const Common::Spectrum& /*spectrum*/,
-                                          const Common::InputVariables* /*variables*/,
-                                          const Common::SaveSpectrumParametersBase* /*parameters*/,
-                                          std::wstring /*customInformation*/) {
-    TAVRIN_MISSING_OPERATION(L"QuilletSpcImpl::SaveSpectrum", L"the save driver");
-}
-
 std::shared_ptr<Common::SaveSpectrumParametersBase> QuilletSpcImpl::GetParameters() const {
+    return Parameters();
+}
+
+std::shared_ptr<SaveSpectrumParametersSpc> QuilletSpcImpl::Parameters() const {
     return m_parameters;
 }
 

@@ -30,7 +30,16 @@ public:
     Common::Spectrum Load(std::wstring fileName) override;
     std::vector<Common::Spectrum> LoadAll(std::wstring fileName, const bool* stop) override;
 
+    // The parameters passed with a save, else the object's own, as SPC save parameters that a save may
+    // use: parameters of another plug-in fail the null-pointer check "spcParams", and appending together
+    // with the running index fails the condition check.
+    std::shared_ptr<const SaveSpectrumParametersSpc>
+    CheckParameters(const Common::SaveSpectrumParametersBase* parameters) const;
+
 private:
+    // The object's own parameters; every read of m_parameters goes through here.
+    std::shared_ptr<SaveSpectrumParametersSpc> Parameters() const;
+
     std::shared_ptr<SaveSpectrumParametersSpc> m_parameters;
 };
 
