@@ -56,7 +56,9 @@ TEST(LoadSpectrum, RefusesAnyVersionButOne) {
         EXPECT_NE(message.find(L"'version > 0 && version <= QuilletSpcImpl::m_currentVersionBinaryLog'"),
                   std::wstring::npos)
             << bytes.size();
-        EXPECT_NE(message.find(L"Function: 'Tavrin::Kyt::QuilletSpc::LoadSpectrum()'"), std::wstring::npos);
+        EXPECT_NE(message.find(L"Function: 'Tavrin::Kyt::QuilletSpc::LoadSpectrum()'   \n"
+                               L"File: 'dax/plugins/quilletspc/quilletspcimpl.cpp'"),
+                  std::wstring::npos);
     }
 }
 
