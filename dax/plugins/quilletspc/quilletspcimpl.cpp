@@ -1,12 +1,18 @@
 #include "quilletspcimpl.h"
 
+#include "byteviewbuffer.h"
 #include "missingoperation.h"
+#include "records/littleendian.h"
 #include "records/spcrecords.h"
 #include "singlefileloader.h"
 #include "spcextension.h"
 #include "spcfilereader.h"
 #include "spectrum.h"
+#include "spectrumstream.h"
 #include "usermessages.h"
+
+#include <cstdint>
+#include <istream>
 
 namespace Tavrin::Kyt::QuilletSpc {
 
@@ -55,6 +61,23 @@ Common::Spectrum QuilletSpcImpl::Load(std::wstring fileName) {
 
 std::vector<Common::Spectrum> QuilletSpcImpl::LoadAll(std::wstring /*fileName*/, const bool* /*stop*/) {
     TAVRIN_MISSING_OPERATION(L"QuilletSpcImpl::LoadAll", L"the multi-spectrum loader");
+}
+
+// Defined here with Load, whose source its checks name.
+Common::Spectrum LoadSpectrum(std::span<const std::byte> binaryLog) {
+    constexpr std::size_t c_versionSize = sizeof(std::int32_t);
+    const std::int32_t version =
+        binaryLog.size() >= c_versionSize ? LoadLittleEndian<std::int32_t>(binaryLog, 0) : std::int32_t{0};
+    CheckCondition(version > 0 && version <= QuilletSpcImpl::m_currentVersionBinaryLog);
+    ByteViewBuffer buffer(binaryLog.subspan(c_versionSize));
+    std::istream stream(&buffer);
+    // The empty spectrum for loading, made once: the stream reader replaces every part of it that the stream
+    // holds with new objects (vectors and descriptors included), so a copy shares nothing with the result,
+    // and making it anew would ask for the computer name and the clock on every load.
+    static const Common::Spectrum c_emptySpectrum;
+    Common::Spectrum spectrum = c_emptySpectrum;
+    stream >> spectrum;
+    return spectrum;
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -68,7 +68,11 @@ public:
     // compared in its HRESULT form.
     template <typename... Codes>
     requires(sizeof...(Codes) <= 9) CTavrinException& IgnoreErrors(Codes... codes) {
+        const HRESULT before = m_hresult;
         ((m_hresult != 0 && Matches(static_cast<std::int64_t>(codes)) ? (m_hresult = 0) : 0), ...);
+        if (m_hresult != before) {
+            ComposeNarrowText();
+        }
         return *this;
     }
 
@@ -76,6 +80,8 @@ public:
                                       std::shared_ptr<const Platform::IErrorInfo> errorInfo = {});
 
     std::wstring GetFullMessage() const;
+    // The full message in UTF-8, composed when the exception was made or last changed; a const
+    // exception's text never changes, so the pointer stays valid for its life and threads may share it.
     const char* what() const noexcept override;
 
     HRESULT GetHResult() const noexcept { return m_hresult; }
@@ -92,6 +98,7 @@ public:
 
 private:
     bool Matches(std::int64_t code) const noexcept;
+    void ComposeNarrowText();
 
     HRESULT m_hresult = 0;
     bool m_hasLocation = false;
@@ -99,7 +106,7 @@ private:
     std::wstring m_text;
     std::wstring m_location;
     std::wstring m_arguments;
-    mutable std::string m_narrowText;
+    std::string m_narrowText;
 };
 
 // Called with every CTavrinException as it is destroyed; set once at start-up.

@@ -1,6 +1,7 @@
 #include "platform/restorablewrites.h"
 
 #include "diagnostics/tavrinexception.h"
+#include "platform/systemerror.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -87,13 +88,12 @@ void WriteRegionsRestorably(const FileDescriptor& file, const std::wstring& path
             continue;
         }
         const int restoreError = Restore(file, size, regions);
-        const HRESULT hr = HResultFromWin32(static_cast<std::uint32_t>(error));
         if (restoreError == 0) {
-            CTavrinException(hr, FileErrorText(hr, path)).SetLocation(TAVRIN_LOCATION()).Throw();
+            RaiseErrno(error, path, TAVRIN_LOCATION());
         }
-        CTavrinException(hr,
-                         FileErrorText(hr, path) + L"\nThe file could not be put back as it was: " +
-                             FileErrorText(HResultFromWin32(static_cast<std::uint32_t>(restoreError)), path))
+        CTavrinException::FromCode(HResultFromErrno(error),
+                                   ErrnoText(error, path) + L"\nThe file could not be put back as it was: " +
+                                       ErrnoText(restoreError, path))
             .SetLocation(TAVRIN_LOCATION())
             .Throw();
     }

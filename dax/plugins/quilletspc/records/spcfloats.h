@@ -10,11 +10,17 @@
 
 namespace Tavrin::Kyt::QuilletSpc {
 
-// The nearest float; values beyond the float range become infinities, as IEEE conversion makes them, and
-// NaN stays NaN. Written without branches, so that arrays of them convert in vector instructions.
+// Halfway between the largest float and the next power of two: from here on, rounding to nearest gives
+// infinity; anything below rounds to a finite float (3.4028235e38 is the largest float as printers spell
+// it).
+inline constexpr double c_floatRoundsToInfinity = 0x1.ffffffp+127;
+
+// The nearest float; values that round beyond the float range become infinities, as IEEE conversion makes
+// them, and NaN stays NaN. Written without branches, so that arrays of them convert in vector
+// instructions.
 inline float ToSpcFloat(double value) noexcept {
     const double representable =
-        !(std::fabs(value) > std::numeric_limits<float>::max()) ? value : std::copysign(HUGE_VAL, value);
+        !(std::fabs(value) >= c_floatRoundsToInfinity) ? value : std::copysign(HUGE_VAL, value);
     return static_cast<float>(representable);
 }
 

@@ -56,7 +56,9 @@ TEST(LoadSpectrum, RefusesAnyVersionButOne) {
         EXPECT_NE(message.find(L"'version > 0 && version <= QuilletSpcImpl::m_currentVersionBinaryLog'"),
                   std::wstring::npos)
             << bytes.size();
-        EXPECT_NE(message.find(L"Function: 'Tavrin::Kyt::QuilletSpc::LoadSpectrum()'"), std::wstring::npos);
+        EXPECT_NE(message.find(L"Function: 'Tavrin::Kyt::QuilletSpc::LoadSpectrum()'   \n"
+                               L"File: 'dax/plugins/quilletspc/quilletspcimpl.cpp'"),
+                  std::wstring::npos);
     }
 }
 
@@ -98,6 +100,20 @@ TEST(Load, ANameWithoutExtensionNamesAnSpcFile) {
     EXPECT_EQ(MessageOf([&] { io.Load(folder.Path().wstring()); }),
               L"DaxErrorCode 42005: QuilletSPC - Cannot open " + folder.Path().wstring() +
                   L".spc for reading.");
+}
+
+TEST(Load, ANameLongerThanThePathLimitIsRefusedNotCut) {
+    const TempFolder folder;
+    // A 5-point file whose path is the first 260 characters of the name that is asked for.
+    const std::size_t remaining = 260 - folder.Path().string().size() - 2;
+    const auto directory = folder.Path() / std::string(remaining / 2, 'd');
+    std::filesystem::create_directory(directory);
+    const std::wstring cut = (directory / std::string(remaining - remaining / 2, 'f')).wstring();
+    ASSERT_EQ(cut.size(), 260U);
+    Save(cut, MakeSpectrum(5), SpectrumFormatCommonX);
+    const std::wstring name = cut + std::wstring(53, L'f');
+    EXPECT_EQ(TestSupport::Raised([&] { QuilletSpcImpl().Load(name); }).GetText(),
+              L"The path '" + name + L"' is 313 characters long; a path may have at most 260 characters.");
 }
 
 TEST(Load, APipeInTheFilesPlaceIsRefusedWithoutWaiting) {
