@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/windowsmacros_push.h"
+
 namespace Tavrin::Platform {
 
 // The Windows error code for a system error number; none when hosts know no counterpart.
@@ -32,3 +34,5 @@ std::wstring ErrnoText(int number, const std::wstring& what);
 [[noreturn]] void RaiseErrno(int number, const std::wstring& what, const std::wstring& location);
 
 } // namespace Tavrin::Platform
+
+#include "platform/windowsmacros_pop.h"

@@ -2,7 +2,7 @@
 // loaded and kept for its string resources. The C locale stays as the host set it.
 #pragma once
 
-#include "diagnostics/tavrinexception.h"
+#include "diagnostics/tavrinexceptiontype.h"
 #include "text/tavrintext.h"
 
 #include <optional>
