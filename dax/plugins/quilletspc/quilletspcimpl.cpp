@@ -64,8 +64,4 @@ Common::Spectrum QuilletSpcImpl::Load(std::wstring fileName) {
     return LoadSpectrum(binaryLog);
 }
 
-std::vector<Common::Spectrum> QuilletSpcImpl::LoadAll(std::wstring /*fileName*/, const bool* /*stop*/) {
-    TAVRIN_MISSING_OPERATION(L"QuilletSpcImpl::LoadAll", L"the multi-spectrum loader");
-}
-
 } // namespace Tavrin::Kyt::QuilletSpc

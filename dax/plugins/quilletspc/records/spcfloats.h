@@ -25,4 +25,11 @@ inline void StoreSpcFloats(std::span<std::byte> out, std::span<const double> val
     }
 }
 
+// Reads the floats stored one after another into doubles; in holds exactly 4 bytes for each value.
+inline void LoadSpcFloats(std::span<const std::byte> in, std::span<double> values) noexcept {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = LoadLittleEndian<float>(in, 4 * i);
+    }
+}
+
 } // namespace Tavrin::Kyt::QuilletSpc

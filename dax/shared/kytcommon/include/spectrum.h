@@ -76,6 +76,9 @@ public:
     Spectrum WithXUnit(Common::XUnit xUnit) const;
     // This spectrum over another X axis of the same length.
     Spectrum WithX(Common::XUnit xUnit, const std::vector<double>& x) const;
+    // The same over an axis that it shares with its other holders instead of copying it: the spectra read
+    // from one file keep one X vector. A null pointer raises CTavrinException.
+    Spectrum WithSharedX(Common::XUnit xUnit, std::shared_ptr<std::vector<double>> x) const;
     // Refuses a reference unfit for a ratio, then replaces each 0.0 of its Y by 1e-05 in the vector that
     // the reference shares with its copies.
     void CheckReference(const Spectrum& reference) const;
