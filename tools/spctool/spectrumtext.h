@@ -26,6 +26,9 @@ std::string FormatSpectrumJson(const nlohmann::ordered_json& json);
 // properties and acquisition parameters stay absent. Input of another form raises CTavrinException.
 Tavrin::Kyt::Common::Spectrum SpectrumFromJson(const nlohmann::json& json);
 
+// The shortest text that reads back to the same double.
+std::string NumberText(double value);
+
 // "x,y" per line, with a header line "x,y"; values read back to the same bits.
 void WriteSpectrumCsv(std::ostream& out, const Tavrin::Kyt::Common::Spectrum& spectrum);
 
