@@ -21,3 +21,6 @@ echo "== spctool info: the records of that file"
 echo
 echo "== spctool load: the spectrum read back from the file's binary log, as CSV (first lines)"
 "$spctool" load --csv "$demo/example.spc" | sed -n 1,6p
+echo
+echo "== spctool load-all --summary: every sub-file read back from the file's SPC data and log text"
+"$spctool" load-all --summary "$demo/example.spc"
