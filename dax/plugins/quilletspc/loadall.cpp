@@ -121,15 +121,13 @@ std::vector<SpcSubfileDirectoryEntry> ReadDirectory(const SpcFileReader& file, s
     return directory;
 }
 
-// count floats from offset as doubles; the bytes pass through scratch, which keeps its capacity.
+// count floats from offset as doubles; the floats pass through scratch, which keeps its capacity.
 std::vector<double> ReadFloats(const SpcFileReader& file, std::uint64_t offset, std::uint64_t count,
-                               std::vector<std::byte>& scratch, std::wstring_view what) {
+                               std::vector<float>& scratch, std::wstring_view what) {
     file.RequireBytes(offset, count * c_floatSize, what);
-    scratch.resize(gsl::narrow<std::size_t>(count * c_floatSize));
-    file.ReadInto(offset, scratch, what);
-    std::vector<double> values(gsl::narrow<std::size_t>(count));
-    LoadSpcFloats(scratch, values);
-    return values;
+    scratch.resize(gsl::narrow<std::size_t>(count));
+    file.ReadInto(offset, std::as_writable_bytes(std::span(scratch)), what);
+    return WidenSpcFloats(scratch);
 }
 
 // Raises the file's cut-short failure when it does not hold count bytes from offset; the text that names
@@ -216,7 +214,7 @@ std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool*
     }
 
     const bool ownX = (mainHeader.ftflgs & TXYXYS) != 0;
-    std::vector<std::byte> scratch;
+    std::vector<float> scratch;
     std::shared_ptr<std::vector<double>> xData;
     if ((mainHeader.ftflgs & TXVALS) != 0 && !ownX) {
         xData = std::make_shared<std::vector<double>>(
@@ -292,9 +290,10 @@ std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool*
         const double temperature =
             temperaturePlanes ? static_cast<double>(subHeader.subwlevel) : descriptors.sensorTemperature;
 
-        Spectrum spectrum = Spectrum(yUnit, std::move(y), *descriptors.context, descriptors.description,
-                                     descriptors.properties, descriptors.acquisition, temperature)
-                                .WithSharedX(xUnit, xData);
+        // Built over the file's X at once: the same as the constructor followed by WithX, without an
+        // axis of pixel indices made and dropped for every sub-file, and sharing the one X vector.
+        Spectrum spectrum(xUnit, xData, yUnit, std::move(y), *descriptors.context, descriptors.description,
+                          descriptors.properties, descriptors.acquisition, temperature);
         if (descriptors.resampling) {
             spectrum = spectrum.WithResamplingParameters(descriptors.resampling);
         }

@@ -119,12 +119,6 @@ Spectrum Spectrum::WithX(Common::XUnit xUnit, const std::vector<double>& x) cons
     return With({.X = std::make_shared<std::vector<double>>(x), .XUnit = xUnit});
 }
 
-Spectrum Spectrum::WithSharedX(Common::XUnit xUnit, std::shared_ptr<std::vector<double>> x) const {
-    CheckPointer(x);
-    CheckCondition(m_y->size() == x->size());
-    return With({.X = std::move(x), .XUnit = xUnit});
-}
-
 void Spectrum::CheckReference(const Spectrum& reference) const {
     CheckCondition(m_yUnit == YUnitCounts && reference.m_yUnit == YUnitCounts);
     CheckPointer(m_acquisitionParameters);

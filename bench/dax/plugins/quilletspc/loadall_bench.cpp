@@ -160,14 +160,14 @@ void BM_LoadAll(benchmark::State& state) {
                             static_cast<std::int64_t>(std::filesystem::file_size(File().Path())));
 }
 
-// The limit: the bytes of the file read in blocks into one buffer, and every Y float widened into a new
-// vector of doubles per sub-file.
+// The limit: the bytes of the file read in blocks into one buffer, and the Y floats of each sub-file
+// widened into a new vector of doubles.
 void BM_ReadAndWiden(benchmark::State& state) {
     const auto& path = File().Path();
     const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
     constexpr std::size_t c_subfileSize = SpcSubfileHeader::c_size + 4 * c_points;
     constexpr std::size_t c_block = 256 * c_subfileSize;
-    std::vector<std::byte> block(c_block);
+    std::vector<float> block(c_block / 4);
     for (auto _ : state) {
         // Fresh memory, as for the load.
         state.PauseTiming();
@@ -184,10 +184,8 @@ void BM_ReadAndWiden(benchmark::State& state) {
                 throw std::runtime_error("raw read failed");
             }
             for (std::uint32_t i = 0; i < count; ++i) {
-                y[first + i].resize(c_points);
-                LoadSpcFloats(
-                    std::span(block).subspan(i * c_subfileSize + SpcSubfileHeader::c_size, 4 * c_points),
-                    y[first + i]);
+                y[first + i] = WidenSpcFloats(
+                    std::span(block).subspan((i * c_subfileSize + SpcSubfileHeader::c_size) / 4, c_points));
             }
             offset += length;
         }

@@ -3,10 +3,12 @@
 
 #include "records/littleendian.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <span>
+#include <vector>
 
 namespace Tavrin::Kyt::QuilletSpc {
 
@@ -25,11 +27,16 @@ inline void StoreSpcFloats(std::span<std::byte> out, std::span<const double> val
     }
 }
 
-// Reads the floats stored one after another into doubles; in holds exactly 4 bytes for each value.
-inline void LoadSpcFloats(std::span<const std::byte> in, std::span<double> values) noexcept {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        values[i] = LoadLittleEndian<float>(in, 4 * i);
+// The floats of an SPC array, read into memory as they are stored, widened to doubles. Each value is
+// written once: the vector is made from them, not zero-filled first.
+inline std::vector<double> WidenSpcFloats(std::span<float> stored) {
+    if constexpr (std::endian::native != std::endian::little) {
+        const auto bytes = std::as_bytes(stored);
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            stored[i] = LoadLittleEndian<float>(bytes, 4 * i);
+        }
     }
+    return {stored.begin(), stored.end()};
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -36,6 +36,15 @@ public:
              std::shared_ptr<const Common::SpectrometerProperties> properties,
              std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
              double sensorTemperature);
+    // The same over the given X axis, shared with its other holders and not copied (the spectra read from
+    // one file keep one X vector); a null x gives the pixel indices. An x of another length than y raises
+    // CTavrinException.
+    Spectrum(Common::XUnit xUnit, std::shared_ptr<std::vector<double>> x, Common::YUnit yUnit,
+             std::vector<double> y, Common::Context context,
+             std::shared_ptr<const Common::SpectrometerDescription> description,
+             std::shared_ptr<const Common::SpectrometerProperties> properties,
+             std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
+             double sensorTemperature);
 
     const std::vector<double>& X() const noexcept { return *m_x; }
     const std::vector<double>& Y() const noexcept { return *m_y; }
@@ -76,9 +85,6 @@ public:
     Spectrum WithXUnit(Common::XUnit xUnit) const;
     // This spectrum over another X axis of the same length.
     Spectrum WithX(Common::XUnit xUnit, const std::vector<double>& x) const;
-    // The same over an axis that it shares with its other holders instead of copying it: the spectra read
-    // from one file keep one X vector. A null pointer raises CTavrinException.
-    Spectrum WithSharedX(Common::XUnit xUnit, std::shared_ptr<std::vector<double>> x) const;
     // Refuses a reference unfit for a ratio, then replaces each 0.0 of its Y by 1e-05 in the vector that
     // the reference shares with its copies.
     void CheckReference(const Spectrum& reference) const;
