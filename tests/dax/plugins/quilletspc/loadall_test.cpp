@@ -322,6 +322,13 @@ TEST_F(LoadAllTest, TextThatGivesNothingLeavesTheDescriptorsAbsent) {
     }
 }
 
+TEST_F(LoadAllTest, ANaNIntegrationTimeCountsAsGiven) {
+    const Spectrum s = LoadAll(EvenFileWithText("AVERAGE = 2\r\nINTEGRATIONTIME = nan\r\n")).at(0);
+    ASSERT_NE(s.AcquisitionParameters(), nullptr);
+    EXPECT_EQ(s.AcquisitionParameters()->Average, 2);
+    EXPECT_TRUE(std::isnan(s.AcquisitionParameters()->IntegrationTime));
+}
+
 TEST_F(LoadAllTest, ALogTextThatRunsPastTheEndOfTheFileIsReadUpToTheEnd) {
     // The block declares 5000 bytes more than the file holds.
     const Bytes bytes =
