@@ -53,3 +53,7 @@ echo
 echo "== the files made, with their sizes and sub-file counts"
 sizes "$demo"/series/*.spc
 ls "$demo/series"
+echo
+echo "== spctool load-all --summary: the one-file channel and the first file of the series read back"
+"$spctool" load-all --summary "$demo/channel/flour-channel.spc"
+"$spctool" load-all --summary "$demo/series/series.spc" | tail -n 3

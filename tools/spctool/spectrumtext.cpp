@@ -315,12 +315,6 @@ Spectrum BuildSpectrum(const Json& json) {
     return spectrum.WithOperations(std::move(operations));
 }
 
-std::string NumberText(double value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
-}
-
 bool ParseNumber(std::string_view text, double& value) {
     const auto first = text.find_first_not_of(" \t");
     const auto last = text.find_last_not_of(" \t\r");
@@ -446,6 +440,12 @@ std::string FormatSpectrumJson(const OrderedJson& json) {
 
 Spectrum SpectrumFromJson(const Json& json) {
     return BuildSpectrum(json);
+}
+
+std::string NumberText(double value) {
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), result.ptr);
 }
 
 void WriteSpectrumCsv(std::ostream& out, const Spectrum& spectrum) {

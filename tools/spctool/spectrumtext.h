@@ -28,6 +28,9 @@ std::string FormatSpectrumJson(const nlohmann::ordered_json& json);
 // null. Input of another form raises CTavrinException naming the field.
 Tavrin::Kyt::Common::Spectrum SpectrumFromJson(const nlohmann::json& json);
 
+// The shortest text that reads back to the same double.
+std::string NumberText(double value);
+
 // "x,y" per line, with a header line "x,y"; values read back to the same bits.
 void WriteSpectrumCsv(std::ostream& out, const Tavrin::Kyt::Common::Spectrum& spectrum);
 

@@ -1,7 +1,6 @@
 #include "quilletspcimpl.h"
 
 #include "byteviewbuffer.h"
-#include "missingoperation.h"
 #include "records/littleendian.h"
 #include "records/spcrecords.h"
 #include "singlefileloader.h"
@@ -57,10 +56,6 @@ Common::Spectrum QuilletSpcImpl::Load(std::wstring fileName) {
     const std::vector<std::byte> binaryLog = file.ReadBytes(
         std::uint64_t{mainHeader.flogoff} + SpcLogBlockHeader::c_size, logHeader.logbins, L"the binary log");
     return LoadSpectrum(binaryLog);
-}
-
-std::vector<Common::Spectrum> QuilletSpcImpl::LoadAll(std::wstring /*fileName*/, const bool* /*stop*/) {
-    TAVRIN_MISSING_OPERATION(L"QuilletSpcImpl::LoadAll", L"the multi-spectrum loader");
 }
 
 // Defined here with Load, whose source its checks name.

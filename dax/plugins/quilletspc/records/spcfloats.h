@@ -3,10 +3,12 @@
 
 #include "records/littleendian.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <span>
+#include <vector>
 
 namespace Tavrin::Kyt::QuilletSpc {
 
@@ -29,6 +31,18 @@ inline void StoreSpcFloats(std::span<std::byte> out, std::span<const double> val
     for (std::size_t i = 0; i < values.size(); ++i) {
         StoreLittleEndian(out, 4 * i, ToSpcFloat(values[i]));
     }
+}
+
+// The floats of an SPC array, read into memory as they are stored, widened to doubles. Each value is
+// written once: the vector is made from them, not zero-filled first.
+inline std::vector<double> WidenSpcFloats(std::span<float> stored) {
+    if constexpr (std::endian::native != std::endian::little) {
+        const auto bytes = std::as_bytes(stored);
+        for (std::size_t i = 0; i < stored.size(); ++i) {
+            stored[i] = LoadLittleEndian<float>(bytes, 4 * i);
+        }
+    }
+    return {stored.begin(), stored.end()};
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -36,6 +36,15 @@ public:
              std::shared_ptr<const Common::SpectrometerProperties> properties,
              std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
              double sensorTemperature);
+    // The same over the given X axis, shared with its other holders and not copied (the spectra read from
+    // one file keep one X vector); a null x gives the pixel indices. An x of another length than y raises
+    // CTavrinException.
+    Spectrum(Common::XUnit xUnit, std::shared_ptr<std::vector<double>> x, Common::YUnit yUnit,
+             std::vector<double> y, Common::Context context,
+             std::shared_ptr<const Common::SpectrometerDescription> description,
+             std::shared_ptr<const Common::SpectrometerProperties> properties,
+             std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
+             double sensorTemperature);
 
     const std::vector<double>& X() const noexcept { return *m_x; }
     const std::vector<double>& Y() const noexcept { return *m_y; }
