@@ -1,11 +1,12 @@
 // spctool load-all: every sub-file of an SPC file, as JSON, as CSV or as one summary line each. A long
 // load shows a progress line on a terminal; Ctrl-C stops it and prints what was read so far.
+#include "anyspctext.h"
 #include "commands.h"
+#include "spectrumsources.h"
 #include "spectrumtext.h"
 #include "timestamptext.h"
 
 #include "platform/unicode.h"
-#include "quilletspcimpl.h"
 #include "stringhelper.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ constexpr int c_interruptedExitCode = 130;
 struct LoadAllOptions {
     bool csv = false;
     bool summary = false;
+    bool any = false;
     std::string file;
 };
 
@@ -187,13 +189,24 @@ void WriteSummary(const std::vector<Spectrum>& spectra) {
 }
 
 int Run(const LoadAllOptions& options) {
-    std::vector<Spectrum> spectra;
+    ToolSpectra loaded;
     {
         const InterruptStops interrupt;
         const ProgressLine progress(options.file);
-        spectra = Tavrin::Kyt::QuilletSpc::QuilletSpcImpl().LoadAll(Tavrin::Platform::FromUtf8(options.file),
-                                                                    &g_stop);
+        loaded = LoadSpectraForTool(options.file, options.any, std::cerr, &g_stop);
     }
+    if (loaded.any) {
+        if (options.summary) {
+            WriteAnySpcSummary(std::cout, *loaded.any);
+        } else if (options.csv) {
+            WriteAnySpcCsv(std::cout, *loaded.any);
+        } else {
+            WriteAnySpcJson(std::cout, *loaded.any);
+        }
+        std::cout.flush();
+        return 0;
+    }
+    const std::vector<Spectrum>& spectra = loaded.spectra;
     if (options.summary) {
         WriteSummary(spectra);
     } else if (options.csv) {
@@ -224,6 +237,11 @@ void AddLoadAllCommand(CLI::App& app) {
                    "One line per sub-file: index, points, first and last X, smallest and largest Y, time "
                    "stamp, temperature; then a total line")
         ->excludes(csv);
+    command->add_flag(
+        "--any", options->any,
+        "When the module refuses the file for its kind (integer Y values, the old format, other "
+        "experiment types or units ...), read it with the reader of every SPC variant: x, y, "
+        "unit names, z, memo and log text per sub-file; a line on standard error says so");
     command->add_option("FILE", options->file, "SPC file, used as named (no extension is added)")->required();
     command->callback([options] {
         if (const int code = Run(*options); code != 0) {

@@ -1,0 +1,29 @@
+// Where spctool's commands get the spectra of an SPC file: the plug-in's LoadAll, and, when asked, the
+// reader of every SPC variant for the files that LoadAll refuses for their kind.
+#pragma once
+
+#include "anyspcreader.h"
+#include "spectrum.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Spctool {
+
+struct ToolSpectra {
+    // The spectra that LoadAll read; empty when the other reader did.
+    std::vector<Tavrin::Kyt::Common::Spectrum> spectra;
+    // The file as the reader of every variant read it.
+    std::optional<Tavrin::Kyt::QuilletSpc::AnySpcFile> any;
+};
+
+// LoadAll reads the file (stop as its stop flag). When it refuses the file for its kind (another version,
+// integer Y values, another experiment type, unit codes or W planes that the module does not take) and any
+// is true, the reader of every variant reads it instead, and a line on notes says so. Other failures
+// pass through.
+ToolSpectra LoadSpectraForTool(const std::string& path, bool any, std::ostream& notes,
+                               const bool* stop = nullptr);
+
+} // namespace Spctool
