@@ -1,19 +1,23 @@
-// spctool info: the records of any SPC file in the new format: headers, flags, sub-files, log block.
+// spctool info: the records of an SPC file in the new or the old format: headers, flags, sub-files, log
+// block.
 #include "commands.h"
 #include "spectrumtext.h"
 
+#include "conversion/anyspcunits.h"
 #include "conversion/codemaps.h"
 #include "diagnostics/tavrinexception.h"
 #include "platform/codepage.h"
 #include "platform/unicode.h"
 #include "records/littleendian.h"
 #include "records/spcdate.h"
+#include "records/spcoldrecords.h"
 #include "records/spcrecords.h"
 #include "spcfilereader.h"
 #include "stringhelper.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -55,12 +59,12 @@ std::string FlagNames(std::uint8_t flags) {
     return names.empty() ? "none" : names;
 }
 
-// The unit that the plug-in's code maps give an axis code, or that it has none.
-template <typename Map> std::string UnitOf(Map map, std::uint8_t code) {
+// The unit that the plug-in's code maps give an axis code, or the code's name and that it has none.
+template <typename Map> std::string UnitOf(Map map, std::uint8_t code, const SpcAxisUnit& named) {
     try {
         return ToUtf8(map(code));
     } catch (const CTavrinException&) {
-        return "no unit of this plug-in";
+        return named.name + "; no unit of this plug-in";
     }
 }
 
@@ -84,10 +88,14 @@ void PrintMainHeader(const SpcMainHeader& h) {
               << "  flast     " << h.flast << "\n"
               << "  fnsub     " << h.fnsub << "\n"
               << "  fxtype    " << int{h.fxtype} << " ("
-              << UnitOf([](std::uint8_t c) { return ToString(XTypeToXUnit(c)); }, h.fxtype) << ")\n"
+              << UnitOf([](std::uint8_t c) { return ToString(XTypeToXUnit(c)); }, h.fxtype,
+                        SpcXzwUnit(h.fxtype))
+              << ")\n"
               << "  fytype    " << int{h.fytype} << " ("
-              << UnitOf([](std::uint8_t c) { return YUnitName(YTypeToYUnit(c)); }, h.fytype) << ")\n"
-              << "  fztype    " << int{h.fztype} << (h.fztype == XSECS ? " (seconds)" : "") << "\n"
+              << UnitOf([](std::uint8_t c) { return YUnitName(YTypeToYUnit(c)); }, h.fytype,
+                        SpcYUnit(h.fytype))
+              << ")\n"
+              << "  fztype    " << int{h.fztype} << " (" << SpcXzwUnit(h.fztype).name << ")\n"
               << "  fpost     " << int{h.fpost} << "\n"
               << "  fdate     " << Hex(h.fdate, 8) << " (" << dateText << ")\n"
               << "  fres      " << Quoted(h.fres) << "\n"
@@ -105,8 +113,7 @@ void PrintMainHeader(const SpcMainHeader& h) {
               << "  fzinc     " << h.fzinc << "\n"
               << "  fwplanes  " << h.fwplanes << "\n"
               << "  fwinc     " << h.fwinc << "\n"
-              << "  fwtype    " << int{h.fwtype}
-              << (h.fwtype == c_wTypeDegreesCelsius ? " (degrees Celsius)" : "") << "\n";
+              << "  fwtype    " << int{h.fwtype} << " (" << SpcXzwUnit(h.fwtype).name << ")\n";
 }
 
 void PrintSubfile(std::uint32_t index, std::uint64_t offset, std::uint64_t points,
@@ -211,12 +218,64 @@ void PrintLogBlock(const SpcFileReader& file, const SpcMainHeader& h) {
               << PrintableText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
 
+void PrintOldMainHeader(const SpcOldMainHeader& h) {
+    std::cout << "Main header of the old format (256 bytes at 0):\n"
+              << "  oftflgs   " << Hex(h.oftflgs, 2) << " (" << FlagNames(h.oftflgs) << ")\n"
+              << "  oversn    " << Hex(h.oversn, 2) << "\n"
+              << "  oexp      " << h.oexp << (h.oexp == c_floatExponent ? " (IEEE float Y)" : " (integer Y)")
+              << "\n"
+              << "  onpts     " << h.onpts << "\n"
+              << "  ofirst    " << h.ofirst << "\n"
+              << "  olast     " << h.olast << "\n"
+              << "  oxtype    " << int{h.oxtype} << " (" << SpcXzwUnit(h.oxtype).name << ")\n"
+              << "  oytype    " << int{h.oytype} << " (" << SpcYUnit(h.oytype).name << ")\n"
+              << "  oyear     " << Hex(h.oyear, 4) << " (year " << (h.oyear & 0xFFFU) << ", Z unit "
+              << SpcXzwUnit(static_cast<std::uint8_t>(h.oyear >> 12U)).name << ")\n"
+              << "  omonth    " << int{h.omonth} << "\n"
+              << "  oday      " << int{h.oday} << "\n"
+              << "  ohour     " << int{h.ohour} << "\n"
+              << "  ominute   " << int{h.ominute} << "\n"
+              << "  ores      " << Quoted(h.ores) << "\n"
+              << "  opeakpt   " << h.opeakpt << "\n"
+              << "  onscans   " << h.onscans << "\n"
+              << "  ocmnt     " << Quoted(h.ocmnt) << "\n"
+              << "  ocatxt    " << Quoted(h.ocatxt) << "\n";
+}
+
+// The old format counts no sub-files: those of a multi-file follow one another to the end of the file.
+void PrintOldSubfiles(const SpcFileReader& file, const SpcOldMainHeader& h) {
+    const double points = h.onpts;
+    if (!(points >= 0.0 && points <= static_cast<double>(file.Size())) || std::floor(points) != points) {
+        std::cout << "Sub-files: none that the number of points can place\n";
+        return;
+    }
+    const auto n = static_cast<std::uint64_t>(points);
+    const std::uint64_t size = SpcSubfileHeader::c_size + ((h.oftflgs & TSPREC) != 0 ? 2 : 4) * n;
+    const bool multi = (h.oftflgs & TMULTI) != 0;
+    std::cout << "Sub-files:\n";
+    std::uint32_t index = 0;
+    for (std::uint64_t offset = SpcOldMainHeader::c_firstSubfileOffset;
+         offset + size <= file.Size() && (multi || index == 0); offset += size, ++index) {
+        PrintSubfile(index, offset, n, file.ReadRecord<SpcSubfileHeader>(offset, L"a sub-file header"));
+    }
+}
+
 void Run(const std::string& fileName) {
     const SpcFileReader file(FromUtf8(fileName));
+    const auto version = file.ReadRecordOrZeros<SpcMainHeader>(0).fversn;
+    if (version == c_oldFormatVersion) {
+        std::cout << "File: " << fileName << " (" << file.Size() << " bytes)\n";
+        const auto oldHeader = file.ReadRecord<SpcOldMainHeader>(0, L"the main header");
+        PrintOldMainHeader(oldHeader);
+        PrintOldSubfiles(file, oldHeader);
+        std::cout << "Log block: none in the old format\n";
+        return;
+    }
     const auto mainHeader = file.ReadRecord<SpcMainHeader>(0, L"the main header");
     if (mainHeader.fversn != c_newFormatVersion) {
         CTavrinException(
-            L"%1 is not an SPC file of the new format, little-endian (version byte %2, not 0x4B).")
+            L"%1 is not an SPC file of the new or the old format, little-endian (version byte %2, "
+            L"not 0x4B or 0x4D).")
             .WithArgs(FromUtf8(fileName), FromUtf8(Hex(mainHeader.fversn, 2)))
             .Throw();
     }
