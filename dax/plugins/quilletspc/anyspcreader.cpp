@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace Tavrin::Kyt::QuilletSpc {
 
@@ -136,6 +137,12 @@ private:
     std::wstring m_name;
 };
 
+// count records of each bytes; a product beyond 64 bits counts as the largest size, which no file holds.
+std::uint64_t TotalSize(std::uint64_t count, std::uint64_t each) noexcept {
+    std::uint64_t total = 0;
+    return __builtin_mul_overflow(count, each, &total) ? std::numeric_limits<std::uint64_t>::max() : total;
+}
+
 std::wstring HexByte(std::uint8_t value) {
     constexpr std::wstring_view c_digits = L"0123456789ABCDEF";
     return {L'0', L'x', c_digits[value >> 4U], c_digits[value & 0xFU]};
@@ -201,20 +208,20 @@ AnySpcFile ParseNewFormat(const FileBytes& file) {
     std::vector<std::uint32_t> positions;
     if (ownX && h.fnpts != 0) {
         const auto directory =
-            file.At(h.fnpts, count * SpcSubfileDirectoryEntry::c_size, L"the sub-file directory");
+            file.At(h.fnpts, TotalSize(count, SpcSubfileDirectoryEntry::c_size), L"the sub-file directory");
         positions.resize(gsl::narrow<std::size_t>(count));
         for (std::size_t i = 0; i < positions.size(); ++i) {
             positions[i] = LoadLittleEndian<std::uint32_t>(directory, i * SpcSubfileDirectoryEntry::c_size);
         }
     } else if (ownX) {
-        file.At(next, count * SpcSubfileHeader::c_size, L"the sub-file headers");
+        file.At(next, TotalSize(count, SpcSubfileHeader::c_size), L"the sub-file headers");
     } else {
         if ((h.ftflgs & TXVALS) != 0) {
             const auto stored = file.At(next, std::uint64_t{4} * h.fnpts, L"the X array");
             x = std::make_shared<const std::vector<double>>(DecodeFloats(stored, h.fnpts));
             next += stored.size();
         }
-        file.At(next, count * (SpcSubfileHeader::c_size + yWidth * h.fnpts), L"the sub-files");
+        file.At(next, TotalSize(count, SpcSubfileHeader::c_size + yWidth * h.fnpts), L"the sub-files");
         if (!x) {
             x = EvenlySpaced(h.ffirst, h.flast, h.fnpts);
         }
@@ -282,7 +289,7 @@ AnySpcFile ParseOldFormat(const FileBytes& file) {
             file.At(start + count * subfileSize, subfileSize, OfSubfile(L"the data", count));
         }
     }
-    file.At(start, count * subfileSize, L"the sub-files");
+    file.At(start, TotalSize(count, subfileSize), L"the sub-files");
 
     const auto x = EvenlySpaced(h.ofirst, h.olast, gsl::narrow<std::size_t>(n));
     result.subfiles.reserve(gsl::narrow<std::size_t>(count));

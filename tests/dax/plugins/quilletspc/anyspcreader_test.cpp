@@ -200,6 +200,8 @@ TEST(AnySpcReader, RefusesWhatItCannotReadWithAMessage) {
     // 4 000 000 000 sub-files of 32 + 4 bytes in a file of 548 bytes: refused before anything is made.
     const std::string manySubfiles =
         NewHeader(0x04, -128, 1, 0, 0, 4000000000U) + SubHeader(-128, 0) + "abcd";
+    // 2^31 sub-files of 32 + 4 (2^31 − 8) = 2^33 bytes: 2^64 bytes in all, no wrap to 0 allowed.
+    const std::string wrapping = NewHeader(0x04, 8, 2147483640U, 0, 1, 2147483648U) + SubHeader(8, 0);
     const std::string cutY = NewHeader(0x80 | 0x40, -128, 0, 0, 0, 1) + SubHeader(-128, 0, 0, 3) +
                              Values<float>({1, 2, 3}) + "12345678";
     // Twenty directory entries naming the same 40 bytes: more values than the file of 792 bytes holds.
@@ -222,6 +224,7 @@ TEST(AnySpcReader, RefusesWhatItCannotReadWithAMessage) {
         {"short main header", std::string("\0\x4B", 2),
          L"cut short: the main header (512 bytes at offset 0)"},
         {"sub-file count", manySubfiles, L"cut short: the sub-files"},
+        {"sub-file bytes beyond 64 bits", wrapping, L"cut short: the sub-files (18446744073709551615 bytes"},
         {"Y array", cutY, L"cut short: the Y array of sub-file 0 (12 bytes at offset 556)"},
         {"overlapping directory", overlapping, L"The sub-file directory of test.spc is damaged"},
         {"old format count", oldHalfPoints, L"gives 1.500000 as its number of points"},
