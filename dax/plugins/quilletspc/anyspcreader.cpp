@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace Tavrin::Kyt::QuilletSpc {
 
@@ -333,7 +334,12 @@ AnySpcFile ParseAnySpc(std::span<const std::byte> bytes, std::wstring_view name)
 
 AnySpcFile ReadAnySpc(const std::wstring& fileName) {
     const SpcFileReader file(fileName);
-    return ParseAnySpc(file.ReadBytes(0, file.Size(), L"the file"), fileName);
+    // Read whole, into memory that is not zero-filled first: every byte is overwritten by the read.
+    const auto size = gsl::narrow<std::size_t>(file.Size());
+    const auto bytes = std::make_unique_for_overwrite<std::byte[]>(size);
+    const std::span buffer(bytes.get(), size);
+    file.ReadInto(0, buffer, L"the file");
+    return ParseAnySpc(buffer, fileName);
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc
