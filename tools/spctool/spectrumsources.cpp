@@ -1,4 +1,5 @@
 #include "spectrumsources.h"
+#include "spectrumtext.h"
 
 #include "conversion/codemaps.h"
 #include "diagnostics/tavrinexception.h"
@@ -6,6 +7,7 @@
 #include "quilletspcimpl.h"
 #include "records/spcrecords.h"
 #include "spcfilereader.h"
+#include "stringhelper.h"
 
 #include <algorithm>
 #include <string>
@@ -17,6 +19,7 @@ namespace {
 
 using namespace Tavrin::Kyt::QuilletSpc;
 using Tavrin::Platform::FromUtf8;
+using Tavrin::Platform::ToUtf8;
 
 template <typename Map> bool Maps(Map map, std::uint8_t code) {
     try {
@@ -54,6 +57,20 @@ std::string Reason(std::string_view message) {
 }
 
 } // namespace
+
+std::vector<ToolCurve> CurvesOf(const ToolSpectra& spectra) {
+    std::vector<ToolCurve> curves;
+    for (const auto& spectrum : spectra.spectra) {
+        curves.push_back({spectrum.X(), spectrum.Y(), ToUtf8(Tavrin::Kyt::Common::ToString(spectrum.XUnit())),
+                          ToUtf8(YUnitName(spectrum.YUnit()))});
+    }
+    if (spectra.any) {
+        for (const auto& subfile : spectra.any->subfiles) {
+            curves.push_back({*subfile.x, subfile.y, spectra.any->xUnit.name, spectra.any->yUnit.name});
+        }
+    }
+    return curves;
+}
 
 ToolSpectra LoadSpectraForTool(const std::string& path, bool any, std::ostream& notes, const bool* stop) {
     const std::wstring file = FromUtf8(path);
