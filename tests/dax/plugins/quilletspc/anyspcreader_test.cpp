@@ -2,6 +2,8 @@
 #include "support/raised.h"
 
 #include "platform/unicode.h"
+#include "savespectrumparametersspc.h"
+#include "singlefilewriter.h"
 #include "spctestsupport.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +182,27 @@ TEST(AnySpcReader, ReadsTheOldFormatWithItsWordsHighFirst) {
     // 0x00008000 and 0x00020000 by 2^(17 − 32).
     EXPECT_EQ(file.subfiles[1].y, (Doubles{1.0, 4.0}));
     EXPECT_EQ(file.subfiles[1].z, 21.25);
+}
+
+TEST(AnySpcReader, ReadsTheModulesOwnFilesInEveryFormat) {
+    const TempFolder folder;
+    for (const SpectrumFormat format : {SpectrumFormatEvenX, SpectrumFormatOwnX, SpectrumFormatCommonX}) {
+        WriteBytes(folder.Path() / "own.spc",
+                   MakeSingleFileContent(MakeSpectrum(3), L"2024-03-05_14-07-00-000", format, L"batch 7"));
+        const AnySpcFile file = ReadAnySpc(folder.File("own.spc"));
+        ASSERT_EQ(file.subfiles.size(), 1U) << format;
+        EXPECT_EQ(*file.subfiles[0].x, (Doubles{850.0, 852.5, 855.0})) << format;
+        EXPECT_EQ(file.subfiles[0].y, (Doubles{1000.25, 1010.25, 1020.25})) << format;
+        EXPECT_EQ(file.subfiles[0].w, 36.5) << format;
+        EXPECT_EQ(file.xUnit.name, "Nanometers");
+        EXPECT_EQ(file.yUnit.name, "Counts");
+        EXPECT_EQ(file.zUnit.name, "Seconds");
+        EXPECT_EQ(file.wUnit.name, "Degrees Celsius");
+        EXPECT_EQ(file.date, (SpcDate{2024, 3, 5, 14, 7}));
+        EXPECT_EQ(file.memo, "sample A");
+        EXPECT_NE(file.logText.find("\r\nCUSTOMSPECIFICINFORMATION = batch 7\r\n"), std::string::npos)
+            << format;
+    }
 }
 
 TEST(AnySpcReader, NamesEveryUnitCodeAndGivesOthersANamedOtherUnit) {
