@@ -18,13 +18,12 @@ constexpr double c_defaultDecay = 10.0;
 constexpr std::int32_t c_defaultExtendedCount = 256;
 constexpr std::int32_t c_defaultConverterBits = 16;
 
-// The largest absorbance that a converter of that width can resolve.
-double MaxAbsorbanceOf(std::int32_t converterBits) {
+} // namespace
+
+double Spectrum::MaxAbsorbanceOf(std::int32_t converterBits) {
     const std::int32_t bits = converterBits > 0 ? converterBits : c_defaultConverterBits;
     return std::log10(std::exp2(bits) - 1.0);
 }
-
-} // namespace
 
 Spectrum::Spectrum()
     : m_x(std::make_shared<std::vector<double>>()), m_y(std::make_shared<std::vector<double>>()),

@@ -102,6 +102,9 @@ public:
 private:
     using Values = std::shared_ptr<std::vector<double>>;
 
+    // The largest absorbance that a converter of that width can resolve (16 bits when below 1).
+    static double MaxAbsorbanceOf(std::int32_t converterBits);
+
     // The parts that a derived spectrum replaces; whatever is left empty stays shared with the source.
     struct Replacement {
         Values X{};
