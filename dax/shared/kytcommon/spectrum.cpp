@@ -59,6 +59,11 @@ Spectrum Spectrum::WithOperations(std::vector<Operation> operations) const {
     return With({.Operations = std::move(operations)});
 }
 
+Spectrum Spectrum::WithOwnValues() const {
+    return With(
+        {.X = std::make_shared<std::vector<double>>(*m_x), .Y = std::make_shared<std::vector<double>>(*m_y)});
+}
+
 Spectrum Spectrum::WithResamplingParameters(
     const std::shared_ptr<const Common::ResamplingParameters>& parameters) const {
     CheckPointer(parameters);
