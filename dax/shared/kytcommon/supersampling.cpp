@@ -226,13 +226,16 @@ double SuperSampling::Reconstruct(std::span<const double> signal,
     // Window pixels c - E to c + E sit at c to c + 2E of the extended signal.
     const auto padding = static_cast<std::size_t>(m_extendedCount);
     const std::size_t centre = point.Centre + padding;
-    // Pixels c - k and c + k share the sign (-1)^k of their weights.
+    // Pixels c - k and c + k share the sign (-1)^k of their weights, and their two quotients one divisor:
+    // a / (delta + k) + b / (delta - k) = (a (delta - k) + b (delta + k)) / ((delta + k) (delta - k)).
     double sum = 0.0;
     double sign = -1.0;
     for (std::size_t distance = 1; distance <= padding; ++distance) {
         const auto offset = static_cast<double>(distance);
-        sum += sign * (signal[centre - distance] / (point.Offset + offset) +
-                       signal[centre + distance] / (point.Offset - offset));
+        const double before = point.Offset + offset;
+        const double after = point.Offset - offset;
+        sum += sign * (signal[centre - distance] * after + signal[centre + distance] * before) /
+               (before * after);
         sign = -sign;
     }
     return point.CentreWeight * signal[centre] + point.Scale * sum;
