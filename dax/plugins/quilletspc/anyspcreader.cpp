@@ -99,43 +99,94 @@ template <std::size_t N> std::string TextUpToNul(const std::array<char, N>& fiel
     return std::string(text.substr(0, text.find('\0')));
 }
 
-// The bytes of a file with the checks that every read makes: nothing lies beyond the end.
+// The bytes of a file, in memory or read through a window that moves forward with the reads, so that a
+// large file passes through a small buffer. Every read is checked: nothing lies beyond the end. A span
+// that At gives is valid until the next At or UpToEnd.
 class FileBytes {
 public:
-    FileBytes(std::span<const std::byte> bytes, std::wstring_view name) : m_bytes(bytes), m_name(name) {}
+    FileBytes(std::span<const std::byte> bytes, std::wstring_view name)
+        : m_bytes(bytes), m_size(bytes.size()), m_name(name) {}
+    FileBytes(const SpcFileReader& reader, std::wstring_view name)
+        : m_reader(&reader), m_size(reader.Size()), m_name(name) {}
 
-    std::uint64_t Size() const noexcept { return m_bytes.size(); }
+    std::uint64_t Size() const noexcept { return m_size; }
 
-    // count bytes from offset; a file that ends before raises CTavrinException naming what.
-    std::span<const std::byte> At(std::uint64_t offset, std::uint64_t count, const std::wstring& what) const {
-        if (offset > m_bytes.size() || count > m_bytes.size() - offset) {
+    // Raises CTavrinException naming what, when the file does not hold count bytes from offset.
+    void Require(std::uint64_t offset, std::uint64_t count, const std::wstring& what) const {
+        if (offset > m_size || count > m_size - offset) {
             Refuse(TAVRIN_LOCATION(),
                    Text::FormatString(L"The SPC file %1 is cut short: %2 (%3 bytes at offset %4) ends beyond "
                                       L"the end of the file (%5 bytes).",
-                                      std::wstring(m_name), what, std::to_wstring(count),
-                                      std::to_wstring(offset), std::to_wstring(m_bytes.size())));
+                                      m_name, what, std::to_wstring(count), std::to_wstring(offset),
+                                      std::to_wstring(m_size)));
         }
-        return m_bytes.subspan(gsl::narrow<std::size_t>(offset), gsl::narrow<std::size_t>(count));
     }
 
-    template <typename Record> Record RecordAt(std::uint64_t offset, const std::wstring& what) const {
+    // count bytes from offset; a file that ends before raises CTavrinException naming what.
+    std::span<const std::byte> At(std::uint64_t offset, std::uint64_t count, const std::wstring& what) {
+        Require(offset, count, what);
+        return Bytes(offset, count);
+    }
+
+    template <typename Record> Record RecordAt(std::uint64_t offset, const std::wstring& what) {
         return DecodeRecord<Record>(At(offset, Record::c_size, what).template first<Record::c_size>());
     }
 
     // Up to count bytes from offset: fewer where the file ends first.
-    std::span<const std::byte> UpToEnd(std::uint64_t offset, std::uint64_t count) const noexcept {
-        if (offset >= m_bytes.size()) {
-            return {};
-        }
-        return m_bytes.subspan(static_cast<std::size_t>(offset),
-                               static_cast<std::size_t>(std::min(count, m_bytes.size() - offset)));
+    std::span<const std::byte> UpToEnd(std::uint64_t offset, std::uint64_t count) {
+        return offset >= m_size ? std::span<const std::byte>()
+                                : Bytes(offset, std::min(count, m_size - offset));
     }
+
+    // The window starts again from the next read, wherever it lies.
+    void ForgetWindow() noexcept { m_windowLength = 0; }
 
     const std::wstring& Name() const noexcept { return m_name; }
 
 private:
+    // As large as the blocks in which a plain read of the file goes fastest.
+    static constexpr std::uint64_t c_windowSize = 1024 * 1024;
+
+    // Bytes that the file holds. A read behind the window goes to a buffer of its own, so that reads that
+    // jump back and forth read each byte they name once, never a whole window for each.
+    std::span<const std::byte> Bytes(std::uint64_t offset, std::uint64_t count) {
+        if (m_reader == nullptr) {
+            return m_bytes.subspan(gsl::narrow<std::size_t>(offset), gsl::narrow<std::size_t>(count));
+        }
+        const std::uint64_t windowEnd = m_windowOffset + m_windowLength;
+        if (m_windowLength != 0 && offset >= m_windowOffset && offset + count <= windowEnd) {
+            return std::span(m_window).subspan(gsl::narrow<std::size_t>(offset - m_windowOffset),
+                                               gsl::narrow<std::size_t>(count));
+        }
+        if (m_windowLength != 0 && offset < m_windowOffset) {
+            return Read(m_behind, offset, count);
+        }
+        const std::uint64_t length = std::min(std::max(count, c_windowSize), m_size - offset);
+        const auto bytes = Read(m_window, offset, length);
+        m_windowOffset = offset;
+        m_windowLength = length;
+        return bytes.first(gsl::narrow<std::size_t>(count));
+    }
+
+    std::span<const std::byte> Read(std::vector<std::byte>& buffer, std::uint64_t offset,
+                                    std::uint64_t count) {
+        const auto size = gsl::narrow<std::size_t>(count);
+        if (buffer.size() < size) {
+            buffer.resize(size);
+        }
+        const auto bytes = std::span(buffer).first(size);
+        m_reader->ReadInto(offset, bytes, L"the bytes to read");
+        return bytes;
+    }
+
     std::span<const std::byte> m_bytes;
+    const SpcFileReader* m_reader = nullptr;
+    std::uint64_t m_size = 0;
     std::wstring m_name;
+    std::vector<std::byte> m_window;
+    std::uint64_t m_windowOffset = 0;
+    std::uint64_t m_windowLength = 0;
+    std::vector<std::byte> m_behind;
 };
 
 // count records of each bytes; a product beyond 64 bits counts as the largest size, which no file holds.
@@ -155,7 +206,7 @@ std::wstring OfSubfile(const wchar_t* part, std::uint64_t i) {
 
 // The log text, up to its first NUL. Other programs write log blocks that declare more than the file
 // holds, or headers that the file's end cuts: what lies beyond the end counts as absent.
-std::string LogTextAt(const FileBytes& file, std::uint32_t logOffset) {
+std::string LogTextAt(FileBytes& file, std::uint32_t logOffset) {
     std::array<std::byte, SpcLogBlockHeader::c_size> headerBytes{};
     const auto stored = file.UpToEnd(logOffset, headerBytes.size());
     std::copy(stored.begin(), stored.end(), headerBytes.begin());
@@ -181,7 +232,7 @@ void CountClaimed(const FileBytes& file, std::uint64_t& claimed, std::uint64_t s
     }
 }
 
-AnySpcFile ParseNewFormat(const FileBytes& file) {
+AnySpcFile ParseNewFormat(FileBytes& file) {
     const auto h = file.RecordAt<SpcMainHeader>(0, L"the main header");
     AnySpcFile result;
     result.version = h.fversn;
@@ -214,15 +265,17 @@ AnySpcFile ParseNewFormat(const FileBytes& file) {
         for (std::size_t i = 0; i < positions.size(); ++i) {
             positions[i] = LoadLittleEndian<std::uint32_t>(directory, i * SpcSubfileDirectoryEntry::c_size);
         }
+        // The directory usually follows the sub-files.
+        file.ForgetWindow();
     } else if (ownX) {
-        file.At(next, TotalSize(count, SpcSubfileHeader::c_size), L"the sub-file headers");
+        file.Require(next, TotalSize(count, SpcSubfileHeader::c_size), L"the sub-file headers");
     } else {
         if ((h.ftflgs & TXVALS) != 0) {
             const auto stored = file.At(next, std::uint64_t{4} * h.fnpts, L"the X array");
             x = std::make_shared<const std::vector<double>>(DecodeFloats(stored, h.fnpts));
             next += stored.size();
         }
-        file.At(next, TotalSize(count, SpcSubfileHeader::c_size + yWidth * h.fnpts), L"the sub-files");
+        file.Require(next, TotalSize(count, SpcSubfileHeader::c_size + yWidth * h.fnpts), L"the sub-files");
         if (!x) {
             x = EvenlySpaced(h.ffirst, h.flast, h.fnpts);
         }
@@ -258,7 +311,7 @@ AnySpcFile ParseNewFormat(const FileBytes& file) {
     return result;
 }
 
-AnySpcFile ParseOldFormat(const FileBytes& file) {
+AnySpcFile ParseOldFormat(FileBytes& file) {
     const auto h = file.RecordAt<SpcOldMainHeader>(0, L"the main header");
     AnySpcFile result;
     result.version = h.oversn;
@@ -287,10 +340,10 @@ AnySpcFile ParseOldFormat(const FileBytes& file) {
     if ((h.oftflgs & TMULTI) != 0) {
         count = std::max<std::uint64_t>(1, (file.Size() - start) / subfileSize);
         if ((file.Size() - start) % subfileSize != 0) {
-            file.At(start + count * subfileSize, subfileSize, OfSubfile(L"the data", count));
+            file.Require(start + count * subfileSize, subfileSize, OfSubfile(L"the data", count));
         }
     }
-    file.At(start, TotalSize(count, subfileSize), L"the sub-files");
+    file.Require(start, TotalSize(count, subfileSize), L"the sub-files");
 
     const auto x = EvenlySpaced(h.ofirst, h.olast, gsl::narrow<std::size_t>(n));
     result.subfiles.reserve(gsl::narrow<std::size_t>(count));
@@ -310,10 +363,8 @@ AnySpcFile ParseOldFormat(const FileBytes& file) {
     return result;
 }
 
-} // namespace
-
-AnySpcFile ParseAnySpc(std::span<const std::byte> bytes, std::wstring_view name) {
-    const FileBytes file(bytes, name);
+AnySpcFile Parse(FileBytes& file) {
+    const std::wstring& name = file.Name();
     const auto version = std::to_integer<std::uint8_t>(file.At(1, 1, L"the version byte")[0]);
     switch (version) {
     case c_newFormatVersion:
@@ -324,22 +375,25 @@ AnySpcFile ParseAnySpc(std::span<const std::byte> bytes, std::wstring_view name)
         Refuse(TAVRIN_LOCATION(),
                Text::FormatString(L"%1 is an SPC file of the new format written big-endian (version byte "
                                   L"0x4C), which is not read: no such file was at hand to test the reading.",
-                                  std::wstring(name)));
+                                  name));
     default:
         Refuse(TAVRIN_LOCATION(),
-               Text::FormatString(L"%1 is no SPC file: its version byte is %2, not 0x4B, 0x4C or 0x4D.",
-                                  std::wstring(name), HexByte(version)));
+               Text::FormatString(L"%1 is no SPC file: its version byte is %2, not 0x4B, 0x4C or 0x4D.", name,
+                                  HexByte(version)));
     }
 }
 
+} // namespace
+
+AnySpcFile ParseAnySpc(std::span<const std::byte> bytes, std::wstring_view name) {
+    FileBytes file(bytes, name);
+    return Parse(file);
+}
+
 AnySpcFile ReadAnySpc(const std::wstring& fileName) {
-    const SpcFileReader file(fileName);
-    // Read whole, into memory that is not zero-filled first: every byte is overwritten by the read.
-    const auto size = gsl::narrow<std::size_t>(file.Size());
-    const auto bytes = std::make_unique_for_overwrite<std::byte[]>(size);
-    const std::span buffer(bytes.get(), size);
-    file.ReadInto(0, buffer, L"the file");
-    return ParseAnySpc(buffer, fileName);
+    const SpcFileReader reader(fileName);
+    FileBytes file(reader, fileName);
+    return Parse(file);
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -149,6 +149,38 @@ TEST(AnySpcReader, FollowsTheDirectoryOfSubfilesWithTheirOwnX) {
     EXPECT_EQ(file.subfiles[1].z, 2.0);
 }
 
+// A file larger than the reader's buffer, whose directory names the far sub-file first and then jumps back.
+TEST(AnySpcReader, ReadsALargeFileInAnyOrderThatItsDirectoryGives) {
+    constexpr std::uint32_t c_large = 300000;
+    std::string large = SubHeader(-128, 1, 0, c_large);
+    std::string values(8 * std::size_t{c_large}, '\0');
+    for (std::uint32_t k = 0; k < c_large; ++k) {
+        SetValueAt<float>(values, 4 * k, 0.5F * static_cast<float>(k));
+        SetValueAt<float>(values, 4 * (c_large + k), -static_cast<float>(k));
+    }
+    large += values;
+    const std::string small = SubHeader(-128, 0, 0, 1) + Values<float>({3.0F, 4.0F});
+    const std::uint32_t smallOffset = 512 + static_cast<std::uint32_t>(large.size());
+    const std::string directory = Values<std::uint32_t>({smallOffset, 40, 0, 512, 0, 0});
+    const std::string bytes =
+        NewHeader(0x80 | 0x40 | 0x04, -128, smallOffset + 40, 0, 0, 2) + large + small + directory;
+    const TempFolder folder;
+    WriteBytes(folder.Path() / "large.spc", bytes);
+    const AnySpcFile file = ReadAnySpc(folder.File("large.spc"));
+    ASSERT_EQ(file.subfiles.size(), 2U);
+    EXPECT_EQ(*file.subfiles[0].x, (Doubles{3.0}));
+    EXPECT_EQ(file.subfiles[0].y, (Doubles{4.0}));
+    const AnySpcSubfile& second = file.subfiles[1];
+    ASSERT_EQ(second.y.size(), c_large);
+    EXPECT_EQ((*second.x)[0], 0.0);
+    EXPECT_EQ((*second.x)[c_large - 1], 149999.5);
+    EXPECT_EQ(second.y[123456], -123456.0);
+    EXPECT_EQ(second.y[c_large - 1], -299999.0);
+    const AnySpcFile inMemory = Parse(bytes);
+    EXPECT_EQ(*inMemory.subfiles[1].x, *second.x);
+    EXPECT_EQ(inMemory.subfiles[1].y, second.y);
+}
+
 TEST(AnySpcReader, ReadsTheOldFormatWithItsWordsHighFirst) {
     std::string h(224, '\0');
     SetValueAt<std::uint8_t>(h, 0, 0x04); // TMULTI
