@@ -1,6 +1,7 @@
 #include "quilletspcimpl.h"
 
 #include "byteviewbuffer.h"
+#include "diagnostics/tavrinexception.h"
 #include "records/littleendian.h"
 #include "records/spcrecords.h"
 #include "singlefileloader.h"

@@ -1,5 +1,7 @@
 #include "system/language.h"
 
+#include "diagnostics/tavrinexception.h"
+
 #include "system/registryaccess.h"
 
 #include <array>
