@@ -31,7 +31,7 @@ struct PlotOptions {
     std::vector<std::string> files;
     std::string output;
     bool waterfall = false;
-    std::string sub;
+    std::optional<std::string> sub;
     int width = 800;
     int height = 500;
     std::string title;
@@ -42,16 +42,25 @@ struct PlottedSpectrum {
     Spectrum spectrum;
 };
 
+// The reader's refusal, prefixed with the file that it refused.
+std::vector<Spectrum> ReadSpectra(const std::string& file) {
+    try {
+        return ReadPlotSpectra(file);
+    } catch (const CTavrinException& error) {
+        CTavrinException(FromUtf8(file + " cannot be plotted: " + error.what())).Throw();
+    }
+}
+
 std::vector<PlottedSpectrum> ReadSelected(const PlotOptions& options) {
     const auto selection =
-        options.sub.empty() ? std::nullopt : std::optional(Plot::SubfileSelection::Parse(options.sub));
+        options.sub ? std::optional(Plot::SubfileSelection::Parse(*options.sub)) : std::nullopt;
     std::vector<PlottedSpectrum> picked;
     for (const std::string& file : options.files) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(file, error)) {
             CTavrinException(L"There is no file %1 to plot.").WithArgs(FromUtf8(file)).Throw();
         }
-        std::vector<Spectrum> spectra = ReadPlotSpectra(file);
+        std::vector<Spectrum> spectra = ReadSpectra(file);
         if (selection && selection->Largest() >= spectra.size()) {
             CTavrinException(FromUtf8(file) + L" has " + std::to_wstring(spectra.size()) +
                              L" sub-files; --sub names sub-file " + std::to_wstring(selection->Largest()) +

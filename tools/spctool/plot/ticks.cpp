@@ -24,7 +24,7 @@ double RoundStep(double raw) {
 
 std::vector<double> RoundTicks(double low, double high, int most) {
     most = std::max(most, 2);
-    double step = RoundStep((high - low) / (most - 1));
+    double step = RoundStep((high - low) / (most + 1));
     std::vector<double> ticks;
     for (;;) {
         ticks.clear();
@@ -38,7 +38,7 @@ std::vector<double> RoundTicks(double low, double high, int most) {
         if (std::ssize(ticks) <= most) {
             return ticks;
         }
-        step = RoundStep(step * 1.5);
+        step = RoundStep(step * 1.01);
     }
 }
 

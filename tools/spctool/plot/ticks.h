@@ -6,8 +6,8 @@
 
 namespace Spctool::Plot {
 
-// The multiples of a step of 1, 2 or 5 times a power of ten that lie in [low, high], the step chosen so
-// that there are at most `most` of them (at least two where the range allows). low < high.
+// The multiples of a step of 1, 2 or 5 times a power of ten that lie in [low, high], with the smallest
+// such step that gives at most `most` of them. low < high.
 std::vector<double> RoundTicks(double low, double high, int most);
 
 // The label of a tick: as many decimals as the step between ticks needs, no more; an exponent for values
