@@ -139,6 +139,25 @@ INSTANTIATE_TEST_SUITE_P(Axes, BandPicture,
                              // 90 + 476 * 700 / 1000.
                              BandCase{"Wavenumber", 1000, 10, 30, 423.2}));
 
+TEST(PlotPicture, WaterfallRaisesEachLineAboveTheOneBefore) {
+    const TempFolder folder;
+    WriteText(folder.Path() / "a.json", BandSpectrum("Nanometers", 1000, 1, 30));
+    WriteText(folder.Path() / "b.json", BandSpectrum("Nanometers", 1000, 1, 60));
+    const auto spc = (folder.Path() / "two.spc").string();
+    ASSERT_EQ(Spctool(folder.Path(), "write " + (folder.Path() / "a.json").string() + " " + spc).code, 0);
+    ASSERT_EQ(Spctool(folder.Path(), "append " + (folder.Path() / "b.json").string() + " " + spc).code, 0);
+    const auto png = folder.Path() / "two.png";
+    ASSERT_EQ(Spctool(folder.Path(), "plot --waterfall " + spc + " -o " + png.string()).code, 0);
+    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> image(
+        cairo_image_surface_create_from_png(png.string().c_str()));
+    ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
+    // The second line is raised by the span of both, 100: Y runs from -10 to 210, and the top of the
+    // drawing is its band at 1060 nm, column 90 + 476 * 60 / 100, row 16 + 428 * 10 / 220 = 35.45.
+    const Pixel top = TopOfDrawing(image.get(), 93, 19, 563, 441);
+    EXPECT_NEAR(top.column, 375.6, 2.0);
+    EXPECT_NEAR(top.row, 35.45 - 0.75, 1.5);
+}
+
 TEST(PlotPicture, SvgHoldsOnePathPerSubfile) {
     const TempFolder folder;
     WriteText(folder.Path() / "a.json", BandSpectrum("Nanometers", 1000, 1, 30));
