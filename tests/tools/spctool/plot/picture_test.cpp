@@ -137,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(Axes, BandPicture,
                              BandCase{"Nanometers", 1000, 1, 30, 232.8},
                              // 1000 to 2000 cm-1, the band at 1300, counted from the left at 2000:
                              // 90 + 476 * 700 / 1000.
-                             BandCase{"Wavenumber", 1000, 10, 30, 423.2}));
+                             BandCase{"Wavenumber", 1000, 10, 30, 423.2}),
+                         [](const testing::TestParamInfo<BandCase>& tested) {
+                             return std::string(tested.param.xUnit);
+                         });
 
 TEST(PlotPicture, WaterfallRaisesEachLineAboveTheOneBefore) {
     const TempFolder folder;
