@@ -23,13 +23,16 @@ std::shared_ptr<Common::SaveSpectrumParametersBase> QuilletSpcImpl::GetParameter
 }
 
 std::shared_ptr<SaveSpectrumParametersSpc> QuilletSpcImpl::Parameters() const {
+    const std::scoped_lock lock(m_parametersLock);
     return m_parameters;
 }
 
 void QuilletSpcImpl::SetParameters(std::shared_ptr<Common::SaveSpectrumParametersBase> parameters) {
     auto sp = std::dynamic_pointer_cast<SaveSpectrumParametersSpc>(std::move(parameters));
     CheckPointer(sp);
-    m_parameters = std::move(sp);
+    const std::scoped_lock lock(m_parametersLock);
+    // The previous parameters are released after the lock, with the last reference that sp then holds.
+    m_parameters.swap(sp);
 }
 
 Common::Spectrum QuilletSpcImpl::Load(std::wstring fileName) {

@@ -1,10 +1,17 @@
 // The SPC file-IO object: saves spectra into SPC files, appends to them and loads them back.
+//
+// Threads: GetParameters and SetParameters may be called from several threads at once on one object; the
+// pointer to the parameters is guarded by a lock. Saves and loads keep no state in the object, so they
+// may run on several threads too; a file that two of them share is coordinated by file locks. The
+// parameter object itself is shared with the host and not guarded: changing its fields while another
+// thread saves with it is the host's to avoid (set a new object instead).
 #pragma once
 
 #include "quilletbase.h"
 #include "savespectrumparametersspc.h"
 
 #include <memory>
+#include <mutex>
 
 namespace Tavrin::Kyt::QuilletSpc {
 
@@ -40,6 +47,8 @@ private:
     // The object's own parameters; every read of m_parameters goes through here.
     std::shared_ptr<SaveSpectrumParametersSpc> Parameters() const;
 
+    mutable std::mutex m_parametersLock;
+    // Guarded by m_parametersLock.
     std::shared_ptr<SaveSpectrumParametersSpc> m_parameters;
 };
 

@@ -18,13 +18,12 @@ constexpr double c_defaultDecay = 10.0;
 constexpr std::int32_t c_defaultExtendedCount = 256;
 constexpr std::int32_t c_defaultConverterBits = 16;
 
-// The largest absorbance that a converter of that width can resolve.
-double MaxAbsorbanceOf(std::int32_t converterBits) {
+} // namespace
+
+double Spectrum::MaxAbsorbanceOf(std::int32_t converterBits) {
     const std::int32_t bits = converterBits > 0 ? converterBits : c_defaultConverterBits;
     return std::log10(std::exp2(bits) - 1.0);
 }
-
-} // namespace
 
 Spectrum::Spectrum()
     : m_x(std::make_shared<std::vector<double>>()), m_y(std::make_shared<std::vector<double>>()),
@@ -71,6 +70,11 @@ Spectrum::Spectrum(Common::XUnit xUnit, std::shared_ptr<std::vector<double>> x, 
 
 Spectrum Spectrum::WithOperations(std::vector<Operation> operations) const {
     return With({.Operations = std::move(operations)});
+}
+
+Spectrum Spectrum::WithOwnValues() const {
+    return With(
+        {.X = std::make_shared<std::vector<double>>(*m_x), .Y = std::make_shared<std::vector<double>>(*m_y)});
 }
 
 Spectrum Spectrum::WithResamplingParameters(

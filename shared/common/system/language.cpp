@@ -1,7 +1,6 @@
 #include "system/language.h"
 
 #include "diagnostics/tavrinexception.h"
-
 #include "system/registryaccess.h"
 
 #include <array>

@@ -73,6 +73,9 @@ public:
 
     // A copy whose history is the given one.
     Spectrum WithOperations(std::vector<Operation> operations) const;
+    // A copy whose X and Y vectors are its own, shared with no other spectrum: for a reference whose zeros
+    // CheckReference is to replace while others may read the original.
+    Spectrum WithOwnValues() const;
     // A copy with these resampling parameters; a null pointer raises CTavrinException.
     Spectrum
     WithResamplingParameters(const std::shared_ptr<const Common::ResamplingParameters>& parameters) const;
@@ -86,7 +89,8 @@ public:
     // This spectrum over another X axis of the same length.
     Spectrum WithX(Common::XUnit xUnit, const std::vector<double>& x) const;
     // Refuses a reference unfit for a ratio, then replaces each 0.0 of its Y by 1e-05 in the vector that
-    // the reference shares with its copies.
+    // the reference shares with its copies. A reference that other threads may read needs a Y of its own
+    // first (WithOwnValues).
     void CheckReference(const Spectrum& reference) const;
     // Element-wise, this spectrum on the left.
     Spectrum operator/(const Spectrum& rhs) const;
@@ -110,6 +114,9 @@ public:
 
 private:
     using Values = std::shared_ptr<std::vector<double>>;
+
+    // The largest absorbance that a converter of that width can resolve (16 bits when below 1).
+    static double MaxAbsorbanceOf(std::int32_t converterBits);
 
     // The parts that a derived spectrum replaces; whatever is left empty stays shared with the source.
     struct Replacement {

@@ -2,6 +2,7 @@
 #include "support/raised.h"
 
 #include "diagnostics/tavrinexception.h"
+#include "measurementchannelresults.h"
 #include "platform/unicode.h"
 #include "quilletspcimpl.h"
 #include "singlefilewriter.h"
@@ -86,6 +87,25 @@ TEST(Load, ReadsBackTheSpectrumThatWasSavedInEveryFormat) {
         EXPECT_EQ(StreamOf(loaded), StreamOf(spectrum)) << format;
         EXPECT_EQ(loaded.X(), spectrum.X());
         EXPECT_EQ(loaded.Context().Description, L"sample A");
+    }
+}
+
+TEST(Load, LoadedSpectraGiveAbsorbanceAboveZero) {
+    const TempFolder folder;
+    const Spectrum sample = MakeSpectrum(3);
+    QuilletSpcImpl io;
+    const Spectrum loadedSample = io.Load(Save(folder.File("sample.spc"), sample, SpectrumFormatOwnX));
+    const Spectrum loadedReference =
+        io.Load(Save(folder.File("reference.spc"), sample * 100.0, SpectrumFormatOwnX));
+    const MeasurementChannelResults channel(loadedSample, loadedReference, Spectrum());
+
+    // -log10(1 / 100) at every point, below the 16-bit ceiling of log10(65535).
+    for (const Spectrum& absorbance :
+         {loadedSample.Absorbance(loadedReference), channel.GetSample(false, YUnitAbsorbance, nullptr)}) {
+        ASSERT_EQ(absorbance.Y().size(), 3U);
+        for (const double value : absorbance.Y()) {
+            EXPECT_NEAR(value, 2.0, 1e-12);
+        }
     }
 }
 
