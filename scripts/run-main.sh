@@ -57,3 +57,8 @@ echo
 echo "== spctool load-all --summary: the one-file channel and the first file of the series read back"
 "$spctool" load-all --summary "$demo/channel/flour-channel.spc"
 "$spctool" load-all --summary "$demo/series/series.spc" | tail -n 3
+echo
+echo "== spctool plot: the one-file channel as a picture"
+picture="$PWD/build/release/flour-channel.png"
+"$spctool" plot --title "Channel 1: sample, white reference, dark" "$demo/channel/flour-channel.spc" -o "$picture" >/dev/null
+echo "  written to $picture"

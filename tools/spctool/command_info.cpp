@@ -1,19 +1,16 @@
 // spctool info: the records of an SPC file in the new or the old format: headers, flags, sub-files, log
 // block.
 #include "commands.h"
-#include "spectrumtext.h"
+#include "infojson.h"
+#include "inforecords.h"
 
 #include "conversion/anyspcunits.h"
-#include "conversion/codemaps.h"
 #include "diagnostics/tavrinexception.h"
 #include "platform/codepage.h"
 #include "platform/unicode.h"
-#include "records/littleendian.h"
-#include "records/spcdate.h"
 #include "records/spcoldrecords.h"
 #include "records/spcrecords.h"
 #include "spcfilereader.h"
-#include "stringhelper.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,7 +19,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <utility>
+#include <string_view>
 
 namespace Spctool {
 
@@ -36,8 +33,7 @@ using Tavrin::Platform::ToUtf8;
 
 // 8-bit text up to its first NUL, quoted and escaped for the terminal.
 template <std::size_t N> std::string Quoted(const std::array<char, N>& field) {
-    const std::string_view text(field.data(), field.size());
-    return nlohmann::json(ToUtf8(FromAnsi(text.substr(0, text.find('\0'))))).dump();
+    return nlohmann::json(HeaderText(std::string_view(field.data(), field.size()))).dump();
 }
 
 std::string Hex(unsigned value, int digits) {
@@ -46,33 +42,7 @@ std::string Hex(unsigned value, int digits) {
     return text;
 }
 
-std::string FlagNames(std::uint8_t flags) {
-    static constexpr std::pair<std::uint8_t, const char*> c_names[] = {
-        {TSPREC, "TSPREC"}, {TCGRAM, "TCGRAM"}, {TMULTI, "TMULTI"}, {TRANDM, "TRANDM"},
-        {TORDRD, "TORDRD"}, {TALABS, "TALABS"}, {TXYXYS, "TXYXYS"}, {TXVALS, "TXVALS"}};
-    std::string names;
-    for (const auto& [bit, name] : c_names) {
-        if ((flags & bit) != 0) {
-            names += (names.empty() ? "" : " | ") + std::string(name);
-        }
-    }
-    return names.empty() ? "none" : names;
-}
-
-// The unit that the plug-in's code maps give an axis code, or the code's name and that it has none.
-template <typename Map> std::string UnitOf(Map map, std::uint8_t code, const SpcAxisUnit& named) {
-    try {
-        return ToUtf8(map(code));
-    } catch (const CTavrinException&) {
-        return named.name + "; no unit of this plug-in";
-    }
-}
-
 void PrintMainHeader(const SpcMainHeader& h) {
-    const SpcDate date = UnpackSpcDate(h.fdate);
-    char dateText[32];
-    std::snprintf(dateText, sizeof(dateText), "%d-%02d-%02d %02d:%02d", date.year, date.month, date.day,
-                  date.hour, date.minute);
     std::cout << "Main header (512 bytes at 0):\n"
               << "  ftflgs    " << Hex(h.ftflgs, 2) << " (" << FlagNames(h.ftflgs) << ")\n"
               << "  fversn    " << Hex(h.fversn, 2) << "\n"
@@ -87,17 +57,11 @@ void PrintMainHeader(const SpcMainHeader& h) {
               << "  ffirst    " << h.ffirst << "\n"
               << "  flast     " << h.flast << "\n"
               << "  fnsub     " << h.fnsub << "\n"
-              << "  fxtype    " << int{h.fxtype} << " ("
-              << UnitOf([](std::uint8_t c) { return ToString(XTypeToXUnit(c)); }, h.fxtype,
-                        SpcXzwUnit(h.fxtype))
-              << ")\n"
-              << "  fytype    " << int{h.fytype} << " ("
-              << UnitOf([](std::uint8_t c) { return YUnitName(YTypeToYUnit(c)); }, h.fytype,
-                        SpcYUnit(h.fytype))
-              << ")\n"
+              << "  fxtype    " << int{h.fxtype} << " (" << XTypeName(h.fxtype) << ")\n"
+              << "  fytype    " << int{h.fytype} << " (" << YTypeName(h.fytype) << ")\n"
               << "  fztype    " << int{h.fztype} << " (" << SpcXzwUnit(h.fztype).name << ")\n"
               << "  fpost     " << int{h.fpost} << "\n"
-              << "  fdate     " << Hex(h.fdate, 8) << " (" << dateText << ")\n"
+              << "  fdate     " << Hex(h.fdate, 8) << " (" << DateText(h.fdate) << ")\n"
               << "  fres      " << Quoted(h.fres) << "\n"
               << "  fsource   " << Quoted(h.fsource) << "\n"
               << "  fpeakpt   " << h.fpeakpt << "\n"
@@ -116,41 +80,22 @@ void PrintMainHeader(const SpcMainHeader& h) {
               << "  fwtype    " << int{h.fwtype} << " (" << SpcXzwUnit(h.fwtype).name << ")\n";
 }
 
-void PrintSubfile(std::uint32_t index, std::uint64_t offset, std::uint64_t points,
-                  const SpcSubfileHeader& s) {
+void PrintSubfile(std::size_t index, std::uint64_t offset, std::uint64_t points, const SpcSubfileHeader& s) {
     std::cout << "  " << index << ": at " << offset << ", " << points << " points, subflgs " << int{s.subflgs}
               << ", subexp " << int{s.subexp} << ", subindx " << s.subindx << ", subtime " << s.subtime
               << ", subnext " << s.subnext << ", subnois " << s.subnois << ", subnpts " << s.subnpts
               << ", subscan " << s.subscan << ", subwlevel " << s.subwlevel << "\n";
 }
 
-// Walks the sub-files by the layout of the header's flags; a record beyond the end of the file is refused.
-void PrintSubfiles(const SpcFileReader& file, const SpcMainHeader& h) {
-    const std::uint64_t ySize = (h.ftflgs & TSPREC) != 0 ? 2 : 4;
-    std::cout << "Sub-files (" << h.fnsub << "):\n";
-    if ((h.ftflgs & TXYXYS) != 0 && h.fnpts != 0) {
-        const auto directory = file.ReadBytes(
-            h.fnpts, std::uint64_t{h.fnsub} * SpcSubfileDirectoryEntry::c_size, L"the sub-file directory");
-        for (std::uint32_t i = 0; i < h.fnsub; ++i) {
-            const auto entry = DecodeRecord<SpcSubfileDirectoryEntry>(
-                std::span(directory)
-                    .subspan(std::size_t{i} * SpcSubfileDirectoryEntry::c_size)
-                    .first<SpcSubfileDirectoryEntry::c_size>());
-            const auto header = file.ReadRecord<SpcSubfileHeader>(entry.ssfposn, L"a sub-file header");
-            PrintSubfile(i, entry.ssfposn, header.subnpts, header);
-            std::cout << "     directory: ssfposn " << entry.ssfposn << ", ssfsize " << entry.ssfsize
-                      << ", ssftime " << entry.ssftime << "\n";
+void PrintSubfiles(const InfoRecords& records) {
+    std::cout << "Sub-files (" << records.mainHeader.fnsub << "):\n";
+    for (std::size_t index = 0; index < records.subfiles.size(); ++index) {
+        const SubfileRecord& r = records.subfiles[index];
+        PrintSubfile(index, r.offset, r.points, r.header);
+        if (r.directory) {
+            std::cout << "     directory: ssfposn " << r.directory->ssfposn << ", ssfsize "
+                      << r.directory->ssfsize << ", ssftime " << r.directory->ssftime << "\n";
         }
-        return;
-    }
-    std::uint64_t offset =
-        SpcMainHeader::c_size +
-        ((h.ftflgs & TXVALS) != 0 && (h.ftflgs & TXYXYS) == 0 ? 4 * std::uint64_t{h.fnpts} : 0);
-    for (std::uint32_t i = 0; i < h.fnsub; ++i) {
-        const auto header = file.ReadRecord<SpcSubfileHeader>(offset, L"a sub-file header");
-        const std::uint64_t points = (h.ftflgs & TXYXYS) != 0 ? header.subnpts : h.fnpts;
-        PrintSubfile(i, offset, points, header);
-        offset += SpcSubfileHeader::c_size + points * ((h.ftflgs & TXYXYS) != 0 ? 4 + ySize : ySize);
     }
 }
 
@@ -173,49 +118,33 @@ std::string PrintableText(std::string_view ansi) {
     return text + '\n';
 }
 
-void PrintLogBlock(const SpcFileReader& file, const SpcMainHeader& h) {
-    if (h.flogoff == 0) {
+void PrintLogBlock(const InfoRecords& records) {
+    if (!records.log) {
         std::cout << "Log block: none\n";
         return;
     }
-    const auto log = file.ReadRecord<SpcLogBlockHeader>(h.flogoff, L"the log block header");
-    std::cout << "Log block header (64 bytes at " << h.flogoff << "):\n"
-              << "  logsizd   " << log.logsizd << "\n"
-              << "  logsizm   " << log.logsizm
-              << (log.logsizm == LogBlockMemorySize(log.logsizd) ? "" : " (not logsizd rounded up to 4096)")
+    const LogRecords& log = *records.log;
+    std::cout << "Log block header (64 bytes at " << log.offset << "):\n"
+              << "  logsizd   " << log.header.logsizd << "\n"
+              << "  logsizm   " << log.header.logsizm
+              << (log.header.logsizm == LogBlockMemorySize(log.header.logsizd)
+                      ? ""
+                      : " (not logsizd rounded up to 4096)")
               << "\n"
-              << "  logtxto   " << log.logtxto << "\n"
-              << "  logbins   " << log.logbins << "\n"
-              << "  logdsks   " << log.logdsks << "\n";
-    if (log.logbins != 0) {
-        const auto binary = file.ReadBytes(std::uint64_t{h.flogoff} + SpcLogBlockHeader::c_size, log.logbins,
-                                           L"the binary log");
-        std::cout << "Binary log: " << log.logbins << " bytes";
-        if (binary.size() >= 4) {
-            std::cout << ", version word " << LoadLittleEndian<std::int32_t>(binary, 0);
+              << "  logtxto   " << log.header.logtxto << "\n"
+              << "  logbins   " << log.header.logbins << "\n"
+              << "  logdsks   " << log.header.logdsks << "\n";
+    if (log.header.logbins != 0) {
+        std::cout << "Binary log: " << log.header.logbins << " bytes";
+        if (log.binaryVersion) {
+            std::cout << ", version word " << *log.binaryVersion;
         }
         std::cout << "\n";
     } else {
         std::cout << "Binary log: none\n";
     }
-    if (log.logtxto > log.logsizd) {
-        CTavrinException(L"The log text offset %1 lies beyond the log block of %2 bytes.")
-            .WithArgs(std::to_wstring(log.logtxto), std::to_wstring(log.logsizd))
-            .Throw();
-    }
-    // Other programs write log blocks that declare more than the file holds: the text is shown up to the
-    // end of the file.
-    const std::uint64_t textOffset = std::uint64_t{h.flogoff} + log.logtxto;
-    const std::uint64_t declared = log.logsizd - log.logtxto;
-    const auto text = file.ReadBytesUpToEnd(textOffset, declared);
-    if (text.size() < declared) {
-        std::fprintf(
-            stderr,
-            "spctool: warning: the log text runs %llu bytes past the end of the file; shown up to the end\n",
-            static_cast<unsigned long long>(declared - text.size()));
-    }
-    std::cout << "Log text (" << text.size() << " bytes at " << textOffset << "):\n"
-              << PrintableText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
+    std::cout << "Log text (" << log.text.size() << " bytes at " << log.textOffset << "):\n"
+              << PrintableText(log.text);
 }
 
 void PrintOldMainHeader(const SpcOldMainHeader& h) {
@@ -260,39 +189,56 @@ void PrintOldSubfiles(const SpcFileReader& file, const SpcOldMainHeader& h) {
     }
 }
 
-void Run(const std::string& fileName) {
+// The old format has its own records, shown as a table only.
+bool RunOld(const std::string& fileName, bool json) {
     const SpcFileReader file(FromUtf8(fileName));
-    const auto version = file.ReadRecordOrZeros<SpcMainHeader>(0).fversn;
-    if (version == c_oldFormatVersion) {
-        std::cout << "File: " << fileName << " (" << file.Size() << " bytes)\n";
-        const auto oldHeader = file.ReadRecord<SpcOldMainHeader>(0, L"the main header");
-        PrintOldMainHeader(oldHeader);
-        PrintOldSubfiles(file, oldHeader);
-        std::cout << "Log block: none in the old format\n";
-        return;
+    if (file.ReadRecordOrZeros<SpcMainHeader>(0).fversn != c_oldFormatVersion) {
+        return false;
     }
-    const auto mainHeader = file.ReadRecord<SpcMainHeader>(0, L"the main header");
-    if (mainHeader.fversn != c_newFormatVersion) {
-        CTavrinException(
-            L"%1 is not an SPC file of the new or the old format, little-endian (version byte %2, "
-            L"not 0x4B or 0x4D).")
-            .WithArgs(FromUtf8(fileName), FromUtf8(Hex(mainHeader.fversn, 2)))
+    if (json) {
+        CTavrinException(L"%1 is an SPC file of the old format; --json shows files of the new format.")
+            .WithArgs(FromUtf8(fileName))
             .Throw();
     }
     std::cout << "File: " << fileName << " (" << file.Size() << " bytes)\n";
-    PrintMainHeader(mainHeader);
-    PrintSubfiles(file, mainHeader);
-    PrintLogBlock(file, mainHeader);
+    const auto oldHeader = file.ReadRecord<SpcOldMainHeader>(0, L"the main header");
+    PrintOldMainHeader(oldHeader);
+    PrintOldSubfiles(file, oldHeader);
+    std::cout << "Log block: none in the old format\n";
+    return true;
+}
+
+void Run(const std::string& fileName, bool json) {
+    if (RunOld(fileName, json)) {
+        return;
+    }
+    const InfoRecords records = ReadInfoRecords(fileName);
+    if (records.log && records.log->missing != 0) {
+        std::fprintf(
+            stderr,
+            "spctool: warning: the log text runs %llu bytes past the end of the file; shown up to the end\n",
+            static_cast<unsigned long long>(records.log->missing));
+    }
+    if (json) {
+        std::cout << InfoRecordsJson(records).dump(2) << "\n";
+        return;
+    }
+    std::cout << "File: " << fileName << " (" << records.size << " bytes)\n";
+    PrintMainHeader(records.mainHeader);
+    PrintSubfiles(records);
+    PrintLogBlock(records);
 }
 
 } // namespace
 
 void AddInfoCommand(CLI::App& app) {
     auto fileName = std::make_shared<std::string>();
+    auto json = std::make_shared<bool>(false);
     auto* command =
         app.add_subcommand("info", "Show the records of an SPC file: headers, flags, sub-files, log");
+    command->add_flag("--json", *json, "The same records as one JSON object, for scripts");
     command->add_option("FILE", *fileName, "SPC file")->required();
-    command->callback([fileName] { Run(*fileName); });
+    command->callback([fileName, json] { Run(*fileName, *json); });
 }
 
 } // namespace Spctool

@@ -12,5 +12,6 @@ void AddLoadAllCommand(CLI::App& app);
 void AddInfoCommand(CLI::App& app);
 void AddAppendCommand(CLI::App& app);
 void AddSaveCommands(CLI::App& app);
+void AddPlotCommand(CLI::App& app);
 
 } // namespace Spctool

@@ -16,7 +16,7 @@ std::filesystem::path DefaultModulePath() {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
-        const auto installed = self.parent_path().parent_path() / "lib" / "tavrin" / "libquilletspc.so";
+        const auto installed = (self.parent_path() / QUILLET_INSTALLED_MODULE).lexically_normal();
         if (std::filesystem::exists(installed, error)) {
             return installed;
         }

@@ -7,7 +7,7 @@
 #include <exception>
 
 int main(int argc, char** argv) {
-    CLI::App app{"spctool: write, append, load and inspect SPC spectral data files"};
+    CLI::App app{"spctool: write, append, load, inspect and plot SPC spectral data files"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "spctool 1.0.0");
     Spctool::AddPluginsCommand(app);
@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     Spctool::AddInfoCommand(app);
     Spctool::AddAppendCommand(app);
     Spctool::AddSaveCommands(app);
+    Spctool::AddPlotCommand(app);
     try {
         app.parse(argc, argv);
         return 0;

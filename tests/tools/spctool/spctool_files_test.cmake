@@ -86,12 +86,32 @@ elseif(CASE STREQUAL "info")
   expect_match("${OUT}" "Sub-files \\(1\\):\n  0: at 512, 81 points, [^\n]*subwlevel 36.5\n")
   expect_match("${OUT}" "Binary log: [0-9]+ bytes, version word 1\n")
   expect_match("${OUT}" "Log text [^\n]*\nMODEL = Model01\n.*CUSTOMSPECIFICINFORMATION = batch 7\n")
+  # The same records as JSON.
+  spctool(0 info --json "${WORK_DIR}/even.spc")
+  foreach(check "mainHeader;fnpts;81" "mainHeader;fexp;-128" "mainHeader;fdate;2122525575"
+                "mainHeader;date;2024-03-05 14:07" "mainHeader;xUnit;Nanometers" "mainHeader;flagNames;none"
+                "subfiles;0;offset;512" "subfiles;0;subwlevel;36.5" "subfiles;0;directory;"
+                "logBlock;binaryLogVersion;1")
+    list(POP_BACK check expected)
+    string(JSON value ERROR_VARIABLE error GET "${OUT}" ${check})
+    if(NOT value STREQUAL expected)
+      message(FATAL_ERROR "info --json ${check}: '${value}' (${error}), expected '${expected}'\n${OUT}")
+    endif()
+  endforeach()
+  string(JSON text GET "${OUT}" logBlock text)
+  expect_match("${text}" "^MODEL = Model01\r\n.*CUSTOMSPECIFICINFORMATION = batch 7\r\n")
 
 elseif(CASE STREQUAL "foreign")
   # Files of other programs, in the new and the old format, with the names of their unit codes.
   spctool(0 info "${FOREIGN}/m_xyxy.spc")
   expect_match("${OUT}" "ftflgs    0xF5 \\(TSPREC \\| TMULTI \\| TORDRD \\| TALABS \\| TXYXYS \\| TXVALS\\)")
   expect_match("${OUT}" "  511: at 42904, 4 points")
+  spctool(0 info --json "${FOREIGN}/m_xyxy.spc")
+  string(JSON count LENGTH "${OUT}" subfiles)
+  string(JSON position GET "${OUT}" subfiles 511 directory ssfposn)
+  if(NOT count EQUAL 512 OR NOT position EQUAL 42904)
+    message(FATAL_ERROR "info --json of m_xyxy.spc: ${count} sub-files, the last at ${position}")
+  endif()
   spctool(0 info "${FOREIGN}/raman-sion.spc")
   expect_match("${OUT}" "fxtype    13 \\(Raman shift \\(cm-1\\); no unit of this plug-in\\)")
   expect_match("${OUT}" "Binary log: none\nLog text")

@@ -1,0 +1,159 @@
+// spctool plot: the spectra of SPC files as lines on one chart, written as PNG, SVG or PDF.
+#include "commands.h"
+#include "plotsource.h"
+
+#include "diagnostics/tavrinexception.h"
+#include "platform/filereplace.h"
+#include "platform/unicode.h"
+#include "plot/chart.h"
+#include "plot/imagefile.h"
+#include "plot/subselection.h"
+#include "spectrum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Spctool {
+
+namespace {
+
+using Tavrin::CTavrinException;
+using Tavrin::Kyt::Common::Spectrum;
+using Tavrin::Platform::FromUtf8;
+
+struct PlotOptions {
+    std::vector<std::string> files;
+    std::string output;
+    bool waterfall = false;
+    std::optional<std::string> sub;
+    int width = 800;
+    int height = 500;
+    std::string title;
+};
+
+struct PlottedSpectrum {
+    std::string name;
+    Spectrum spectrum;
+};
+
+// The reader's refusal, prefixed with the file that it refused.
+std::vector<Spectrum> ReadSpectra(const std::string& file) {
+    try {
+        return ReadPlotSpectra(file);
+    } catch (const CTavrinException& error) {
+        CTavrinException(FromUtf8(file + " cannot be plotted: " + error.what())).Throw();
+    }
+}
+
+std::vector<PlottedSpectrum> ReadSelected(const PlotOptions& options) {
+    const auto selection =
+        options.sub ? std::optional(Plot::SubfileSelection::Parse(*options.sub)) : std::nullopt;
+    std::vector<PlottedSpectrum> picked;
+    for (const std::string& file : options.files) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(file, error)) {
+            CTavrinException(L"There is no file %1 to plot.").WithArgs(FromUtf8(file)).Throw();
+        }
+        std::vector<Spectrum> spectra = ReadSpectra(file);
+        if (selection && selection->Largest() >= spectra.size()) {
+            CTavrinException(FromUtf8(file) + L" has " + std::to_wstring(spectra.size()) +
+                             L" sub-files; --sub names sub-file " + std::to_wstring(selection->Largest()) +
+                             L".")
+                .Throw();
+        }
+        const std::string name = std::filesystem::path(file).filename().string();
+        for (std::size_t i = 0; i < spectra.size(); ++i) {
+            if (!selection || selection->Contains(i)) {
+                picked.push_back({name + " [" + std::to_string(i) + "]", std::move(spectra[i])});
+            }
+        }
+    }
+    return picked;
+}
+
+bool HasFinitePoint(const Spectrum& spectrum) {
+    const auto& x = spectrum.X();
+    const auto& y = spectrum.Y();
+    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+        if (std::isfinite(x[i]) && std::isfinite(y[i])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One chart has one X axis: the spectra must agree on its unit. Y units that differ are all named.
+Plot::Chart ChartOf(const std::vector<PlottedSpectrum>& spectra, const PlotOptions& options) {
+    Plot::Chart chart;
+    chart.xAxis = Plot::XAxisUnitOf(spectra.front().spectrum.XUnit());
+    for (const PlottedSpectrum& plotted : spectra) {
+        const Plot::XAxisUnit xAxis = Plot::XAxisUnitOf(plotted.spectrum.XUnit());
+        if (xAxis.label != chart.xAxis.label) {
+            CTavrinException(FromUtf8(plotted.name + " has its X values in another unit (" + xAxis.label +
+                                      ") than " + spectra.front().name + " (" + chart.xAxis.label +
+                                      "); one chart has one X axis."))
+                .Throw();
+        }
+        const std::string yLabel = Plot::YAxisLabelOf(plotted.spectrum.YUnit());
+        if (chart.yLabel.empty()) {
+            chart.yLabel = yLabel;
+        } else if (("/ " + chart.yLabel + " /").find("/ " + yLabel + " /") == std::string::npos) {
+            chart.yLabel += " / " + yLabel;
+        }
+        chart.lines.push_back({plotted.name, plotted.spectrum.X(), plotted.spectrum.Y()});
+    }
+    chart.title = options.title;
+    chart.waterfall = options.waterfall;
+    chart.width = options.width;
+    chart.height = options.height;
+    return chart;
+}
+
+void Run(const PlotOptions& options) {
+    // The format is known before anything is read, so that a wrong name costs no load.
+    const Plot::ImageFormat format = Plot::ImageFormatOf(options.output);
+    const std::vector<PlottedSpectrum> spectra = ReadSelected(options);
+    if (spectra.empty()) {
+        CTavrinException(L"Nothing to plot: the files hold no sub-file.").Throw();
+    }
+    if (std::none_of(spectra.begin(), spectra.end(),
+                     [](const PlottedSpectrum& plotted) { return HasFinitePoint(plotted.spectrum); })) {
+        CTavrinException(L"Nothing to plot: the sub-files picked hold no point with finite X and Y.").Throw();
+    }
+    // The picture replaces the output whole, or, when anything fails, is not written at all.
+    Tavrin::Platform::ReplaceFileContent(FromUtf8(options.output),
+                                         Plot::RenderChart(ChartOf(spectra, options), format));
+    std::cout << options.output << "\n";
+}
+
+} // namespace
+
+void AddPlotCommand(CLI::App& app) {
+    auto options = std::make_shared<PlotOptions>();
+    auto* command = app.add_subcommand(
+        "plot", "Draw the spectra of SPC files as lines on one chart, as a PNG, SVG or PDF picture");
+    command->add_option("FILE", options->files, "SPC files; every sub-file of each is a line")->required();
+    command->add_option("-o,--output", options->output, "The picture: OUT.png, OUT.svg or OUT.pdf")
+        ->required();
+    command->add_flag(
+        "--waterfall", options->waterfall,
+        "Raise each line above the one before, by the Y span of all over their number less one");
+    command->add_option("--sub", options->sub,
+                        "The sub-files of each file to draw, by index from 0: a list such as 0,3-5");
+    command->add_option("--width", options->width, "Width in pixels (points for SVG and PDF)")
+        ->capture_default_str()
+        ->check(CLI::Range(400, 20000));
+    command->add_option("--height", options->height, "Height in pixels (points for SVG and PDF)")
+        ->capture_default_str()
+        ->check(CLI::Range(300, 20000));
+    command->add_option("--title", options->title, "A title above the chart");
+    command->callback([options] { Run(*options); });
+}
+
+} // namespace Spctool

@@ -1,0 +1,242 @@
+#include "plot/chart.h"
+
+#include "plot/decimate.h"
+#include "plot/palette.h"
+#include "plot/ticks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Spctool::Plot {
+
+namespace {
+
+constexpr double c_leftMargin = 90;
+constexpr double c_rightMargin = 24;
+constexpr double c_legendWidth = 210;
+constexpr double c_topMargin = 16;
+constexpr double c_titleHeight = 30;
+constexpr double c_bottomMargin = 56;
+constexpr double c_yPadding = 0.05;
+constexpr double c_lineWidth = 1.5;
+constexpr double c_sampleWidth = 3;
+constexpr double c_tickLength = 5;
+constexpr double c_labelSize = 13;
+constexpr double c_tickLabelSize = 11;
+constexpr double c_titleSize = 15;
+constexpr double c_legendRow = 20;
+constexpr double c_sampleLength = 24;
+
+struct Range {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+
+    void Add(double value) {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    // A span of one value is widened, so that the axis has a length.
+    void Widen() {
+        if (low == high) {
+            const double half = std::max(std::abs(low) * 0.01, 0.5);
+            low -= half;
+            high += half;
+        }
+    }
+};
+
+struct Axes {
+    Range x;
+    Range y;
+    double offsetStep = 0;
+};
+
+bool HasLegend(const Chart& chart) {
+    return chart.lines.size() <= c_legendLines;
+}
+
+Axes AxesOf(const Chart& chart) {
+    Axes axes;
+    Range plain;
+    for (const ChartLine& line : chart.lines) {
+        for (std::size_t i = 0; i < std::min(line.x.size(), line.y.size()); ++i) {
+            const double x = line.x[i] * chart.xAxis.factor;
+            if (std::isfinite(x) && std::isfinite(line.y[i])) {
+                axes.x.Add(x);
+                plain.Add(line.y[i]);
+            }
+        }
+    }
+    axes.x.Widen();
+    plain.Widen();
+    if (chart.waterfall && chart.lines.size() > 1) {
+        axes.offsetStep = (plain.high - plain.low) / static_cast<double>(chart.lines.size() - 1);
+    }
+    axes.y = {plain.low, plain.high + axes.offsetStep * static_cast<double>(chart.lines.size() - 1)};
+    const double padding = (axes.y.high - axes.y.low) * c_yPadding;
+    axes.y.low -= padding;
+    axes.y.high += padding;
+    return axes;
+}
+
+void SetFont(cairo_t* cairo, double size) {
+    cairo_select_font_face(cairo, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cairo, size);
+}
+
+double TextWidth(cairo_t* cairo, const std::string& text) {
+    cairo_text_extents_t extents{};
+    cairo_text_extents(cairo, text.c_str(), &extents);
+    return extents.x_advance;
+}
+
+// Text placed by the fraction of its width left of x (0 left-aligned, 0.5 centred, 1 right-aligned) and
+// with its baseline at y.
+void ShowText(cairo_t* cairo, const std::string& text, double x, double y, double alignment) {
+    cairo_move_to(cairo, x - alignment * TextWidth(cairo, text), y);
+    cairo_show_text(cairo, text.c_str());
+}
+
+// The text, cut at a character boundary and ended with an ellipsis, so that it is at most width wide.
+std::string Fitted(cairo_t* cairo, std::string text, double width) {
+    if (TextWidth(cairo, text) <= width) {
+        return text;
+    }
+    while (!text.empty()) {
+        text.pop_back();
+        while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) {
+            text.pop_back();
+        }
+        if (!text.empty() && (static_cast<unsigned char>(text.back()) & 0x80) != 0) {
+            text.pop_back();
+        }
+        if (TextWidth(cairo, text + "\u2026") <= width) {
+            break;
+        }
+    }
+    return text + "\u2026";
+}
+
+void SetLineStyle(cairo_t* cairo, std::size_t line, double width) {
+    const Colour colour = LineColour(line);
+    cairo_set_source_rgb(cairo, colour.red, colour.green, colour.blue);
+    const std::vector<double> dashes = LineDashes(line);
+    cairo_set_dash(cairo, dashes.data(), static_cast<int>(dashes.size()), 0);
+    cairo_set_line_width(cairo, width);
+}
+
+void DrawLines(cairo_t* cairo, const Chart& chart, const PlotArea& area, const Axes& axes) {
+    const double xScale = area.width / (axes.x.high - axes.x.low);
+    const AxisMap xMap = chart.xAxis.highToLow
+                             ? AxisMap{area.left + axes.x.high * xScale, -xScale * chart.xAxis.factor}
+                             : AxisMap{area.left - axes.x.low * xScale, xScale * chart.xAxis.factor};
+    const double yScale = area.height / (axes.y.high - axes.y.low);
+    cairo_save(cairo);
+    cairo_rectangle(cairo, area.left, area.top, area.width, area.height);
+    cairo_clip(cairo);
+    // Bevel joins and butt caps cost a third of round ones over thousands of short segments; so many lines
+    // that no legend tells them apart are drawn without smoothing, at half the cost again.
+    cairo_set_line_join(cairo, CAIRO_LINE_JOIN_BEVEL);
+    cairo_set_line_cap(cairo, CAIRO_LINE_CAP_BUTT);
+    if (!HasLegend(chart)) {
+        cairo_set_antialias(cairo, CAIRO_ANTIALIAS_NONE);
+    }
+    for (std::size_t i = 0; i < chart.lines.size(); ++i) {
+        const double offset = axes.offsetStep * static_cast<double>(i);
+        const AxisMap yMap{area.top + (axes.y.high - offset) * yScale, -yScale};
+        cairo_new_path(cairo);
+        for (const auto& polyline : PixelOutline(chart.lines[i].x, chart.lines[i].y, xMap, yMap)) {
+            cairo_move_to(cairo, polyline.front().x, polyline.front().y);
+            for (const DevicePoint& point : polyline) {
+                cairo_line_to(cairo, point.x, point.y);
+            }
+        }
+        SetLineStyle(cairo, i, c_lineWidth);
+        cairo_stroke(cairo);
+    }
+    cairo_restore(cairo);
+}
+
+void DrawAxes(cairo_t* cairo, const Chart& chart, const PlotArea& area, const Axes& axes) {
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+    cairo_set_line_width(cairo, 1);
+    cairo_rectangle(cairo, area.left, area.top, area.width, area.height);
+    cairo_stroke(cairo);
+
+    SetFont(cairo, c_tickLabelSize);
+    const auto xTicks = RoundTicks(axes.x.low, axes.x.high, std::max(2, static_cast<int>(area.width / 90)));
+    const double xStep = xTicks.size() > 1 ? xTicks[1] - xTicks[0] : axes.x.high - axes.x.low;
+    const double bottom = area.top + area.height;
+    for (const double tick : xTicks) {
+        const double fraction = (tick - axes.x.low) / (axes.x.high - axes.x.low);
+        const double x = area.left + area.width * (chart.xAxis.highToLow ? 1 - fraction : fraction);
+        cairo_move_to(cairo, x, bottom);
+        cairo_line_to(cairo, x, bottom + c_tickLength);
+        cairo_stroke(cairo);
+        ShowText(cairo, TickLabel(tick, xStep), x, bottom + c_tickLength + c_tickLabelSize + 2, 0.5);
+    }
+    const auto yTicks = RoundTicks(axes.y.low, axes.y.high, std::max(2, static_cast<int>(area.height / 45)));
+    const double yStep = yTicks.size() > 1 ? yTicks[1] - yTicks[0] : axes.y.high - axes.y.low;
+    for (const double tick : yTicks) {
+        const double y = area.top + area.height * (axes.y.high - tick) / (axes.y.high - axes.y.low);
+        cairo_move_to(cairo, area.left, y);
+        cairo_line_to(cairo, area.left - c_tickLength, y);
+        cairo_stroke(cairo);
+        ShowText(cairo, TickLabel(tick, yStep), area.left - c_tickLength - 3, y + c_tickLabelSize * 0.35, 1);
+    }
+
+    SetFont(cairo, c_labelSize);
+    ShowText(cairo, chart.xAxis.label, area.left + area.width / 2, chart.height - 10.0, 0.5);
+    cairo_save(cairo);
+    cairo_translate(cairo, 20, area.top + area.height / 2);
+    cairo_rotate(cairo, -M_PI / 2);
+    const std::string yLabel = chart.waterfall ? chart.yLabel + ", offset per line" : chart.yLabel;
+    ShowText(cairo, Fitted(cairo, yLabel, area.height), 0, 0, 0.5);
+    cairo_restore(cairo);
+
+    if (!chart.title.empty()) {
+        SetFont(cairo, c_titleSize);
+        ShowText(cairo, Fitted(cairo, chart.title, chart.width - 20.0), chart.width / 2.0, c_topMargin + 14,
+                 0.5);
+    }
+}
+
+void DrawLegend(cairo_t* cairo, const Chart& chart, const PlotArea& area) {
+    const double left = area.left + area.width + c_rightMargin;
+    SetFont(cairo, c_tickLabelSize);
+    for (std::size_t i = 0; i < chart.lines.size(); ++i) {
+        const double y = area.top + c_legendRow * (static_cast<double>(i) + 0.5);
+        cairo_move_to(cairo, left, y);
+        cairo_line_to(cairo, left + c_sampleLength, y);
+        SetLineStyle(cairo, i, c_sampleWidth);
+        cairo_stroke(cairo);
+        cairo_set_source_rgb(cairo, 0, 0, 0);
+        const double textLeft = left + c_sampleLength + 6;
+        ShowText(cairo, Fitted(cairo, chart.lines[i].name, chart.width - textLeft - 6), textLeft,
+                 y + c_tickLabelSize * 0.35, 0);
+    }
+    cairo_set_dash(cairo, nullptr, 0, 0);
+}
+
+} // namespace
+
+PlotArea ChartPlotArea(const Chart& chart) {
+    const double top = c_topMargin + (chart.title.empty() ? 0 : c_titleHeight);
+    const double right = c_rightMargin + (HasLegend(chart) ? c_legendWidth : 0);
+    return {c_leftMargin, top, chart.width - c_leftMargin - right, chart.height - top - c_bottomMargin};
+}
+
+void DrawChart(cairo_t* cairo, const Chart& chart) {
+    const PlotArea area = ChartPlotArea(chart);
+    const Axes axes = AxesOf(chart);
+    cairo_set_source_rgb(cairo, 1, 1, 1);
+    cairo_paint(cairo);
+    DrawLines(cairo, chart, area, axes);
+    DrawAxes(cairo, chart, area, axes);
+    if (HasLegend(chart)) {
+        DrawLegend(cairo, chart, area);
+    }
+}
+
+} // namespace Spctool::Plot
