@@ -8,7 +8,6 @@
 #include "plot/chart.h"
 #include "plot/imagefile.h"
 #include "plot/subselection.h"
-#include "spectrum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +23,6 @@ namespace Spctool {
 namespace {
 
 using Tavrin::CTavrinException;
-using Tavrin::Kyt::Common::Spectrum;
 using Tavrin::Platform::FromUtf8;
 
 struct PlotOptions {
@@ -39,11 +37,11 @@ struct PlotOptions {
 
 struct PlottedSpectrum {
     std::string name;
-    Spectrum spectrum;
+    PlotCurve curve;
 };
 
 // The reader's refusal, prefixed with the file that it refused.
-std::vector<Spectrum> ReadSpectra(const std::string& file) {
+PlotSource ReadSource(const std::string& file) {
     try {
         return ReadPlotSpectra(file);
     } catch (const CTavrinException& error) {
@@ -51,37 +49,44 @@ std::vector<Spectrum> ReadSpectra(const std::string& file) {
     }
 }
 
-std::vector<PlottedSpectrum> ReadSelected(const PlotOptions& options) {
-    const auto selection =
-        options.sub ? std::optional(Plot::SubfileSelection::Parse(*options.sub)) : std::nullopt;
-    std::vector<PlottedSpectrum> picked;
+// The sources are read whole before any curve views them, so that none moves under a view.
+std::vector<PlotSource> ReadSources(const PlotOptions& options) {
+    std::vector<PlotSource> sources;
     for (const std::string& file : options.files) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(file, error)) {
             CTavrinException(L"There is no file %1 to plot.").WithArgs(FromUtf8(file)).Throw();
         }
-        std::vector<Spectrum> spectra = ReadSpectra(file);
-        if (selection && selection->Largest() >= spectra.size()) {
-            CTavrinException(FromUtf8(file) + L" has " + std::to_wstring(spectra.size()) +
+        sources.push_back(ReadSource(file));
+    }
+    return sources;
+}
+
+std::vector<PlottedSpectrum> Selected(const std::vector<PlotSource>& sources, const PlotOptions& options,
+                                      const std::optional<Plot::SubfileSelection>& selection) {
+    std::vector<PlottedSpectrum> picked;
+    for (std::size_t f = 0; f < sources.size(); ++f) {
+        const std::string& file = options.files[f];
+        const std::vector<PlotCurve> curves = sources[f].Curves();
+        if (selection && selection->Largest() >= curves.size()) {
+            CTavrinException(FromUtf8(file) + L" has " + std::to_wstring(curves.size()) +
                              L" sub-files; --sub names sub-file " + std::to_wstring(selection->Largest()) +
                              L".")
                 .Throw();
         }
         const std::string name = std::filesystem::path(file).filename().string();
-        for (std::size_t i = 0; i < spectra.size(); ++i) {
+        for (std::size_t i = 0; i < curves.size(); ++i) {
             if (!selection || selection->Contains(i)) {
-                picked.push_back({name + " [" + std::to_string(i) + "]", std::move(spectra[i])});
+                picked.push_back({name + " [" + std::to_string(i) + "]", curves[i]});
             }
         }
     }
     return picked;
 }
 
-bool HasFinitePoint(const Spectrum& spectrum) {
-    const auto& x = spectrum.X();
-    const auto& y = spectrum.Y();
-    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
-        if (std::isfinite(x[i]) && std::isfinite(y[i])) {
+bool HasFinitePoint(const PlotCurve& curve) {
+    for (std::size_t i = 0; i < std::min(curve.x.size(), curve.y.size()); ++i) {
+        if (std::isfinite(curve.x[i]) && std::isfinite(curve.y[i])) {
             return true;
         }
     }
@@ -91,22 +96,22 @@ bool HasFinitePoint(const Spectrum& spectrum) {
 // One chart has one X axis: the spectra must agree on its unit. Y units that differ are all named.
 Plot::Chart ChartOf(const std::vector<PlottedSpectrum>& spectra, const PlotOptions& options) {
     Plot::Chart chart;
-    chart.xAxis = Plot::XAxisUnitOf(spectra.front().spectrum.XUnit());
+    chart.xAxis = spectra.front().curve.xAxis;
     for (const PlottedSpectrum& plotted : spectra) {
-        const Plot::XAxisUnit xAxis = Plot::XAxisUnitOf(plotted.spectrum.XUnit());
+        const Plot::XAxisUnit& xAxis = plotted.curve.xAxis;
         if (xAxis.label != chart.xAxis.label) {
             CTavrinException(FromUtf8(plotted.name + " has its X values in another unit (" + xAxis.label +
                                       ") than " + spectra.front().name + " (" + chart.xAxis.label +
                                       "); one chart has one X axis."))
                 .Throw();
         }
-        const std::string yLabel = Plot::YAxisLabelOf(plotted.spectrum.YUnit());
+        const std::string& yLabel = plotted.curve.yLabel;
         if (chart.yLabel.empty()) {
             chart.yLabel = yLabel;
         } else if (("/ " + chart.yLabel + " /").find("/ " + yLabel + " /") == std::string::npos) {
             chart.yLabel += " / " + yLabel;
         }
-        chart.lines.push_back({plotted.name, plotted.spectrum.X(), plotted.spectrum.Y()});
+        chart.lines.push_back({plotted.name, plotted.curve.x, plotted.curve.y});
     }
     chart.title = options.title;
     chart.waterfall = options.waterfall;
@@ -116,14 +121,17 @@ Plot::Chart ChartOf(const std::vector<PlottedSpectrum>& spectra, const PlotOptio
 }
 
 void Run(const PlotOptions& options) {
-    // The format is known before anything is read, so that a wrong name costs no load.
+    // The format and the selection are known before anything is read, so that a wrong one costs no load.
     const Plot::ImageFormat format = Plot::ImageFormatOf(options.output);
-    const std::vector<PlottedSpectrum> spectra = ReadSelected(options);
+    const auto selection =
+        options.sub ? std::optional(Plot::SubfileSelection::Parse(*options.sub)) : std::nullopt;
+    const std::vector<PlotSource> sources = ReadSources(options);
+    const std::vector<PlottedSpectrum> spectra = Selected(sources, options, selection);
     if (spectra.empty()) {
         CTavrinException(L"Nothing to plot: the files hold no sub-file.").Throw();
     }
     if (std::none_of(spectra.begin(), spectra.end(),
-                     [](const PlottedSpectrum& plotted) { return HasFinitePoint(plotted.spectrum); })) {
+                     [](const PlottedSpectrum& plotted) { return HasFinitePoint(plotted.curve); })) {
         CTavrinException(L"Nothing to plot: the sub-files picked hold no point with finite X and Y.").Throw();
     }
     // The picture replaces the output whole, or, when anything fails, is not written at all.

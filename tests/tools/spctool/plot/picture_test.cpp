@@ -191,6 +191,66 @@ TEST(PlotPicture, SvgHoldsOnePathPerSubfile) {
               2);
 }
 
+template <typename T> void Put(std::string& bytes, std::size_t offset, T value) {
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+// A file that load-all refuses for its kind: one sub-file of 101 32-bit integer Y values with exponent
+// 32 (so each value is the integer itself), zero but for 100 at point 30, X evenly spaced from 1000 to
+// 2000 as Raman shift (code 13), experiment type Raman (11).
+std::string IntegerRamanFile() {
+    std::string bytes(512 + 32 + 101 * 4, '\0');
+    Put<std::uint8_t>(bytes, 1, 0x4B);
+    Put<std::uint8_t>(bytes, 2, 11);
+    Put<std::int8_t>(bytes, 3, 32);
+    Put<std::uint32_t>(bytes, 4, 101);
+    Put<double>(bytes, 8, 1000.0);
+    Put<double>(bytes, 16, 2000.0);
+    Put<std::uint32_t>(bytes, 24, 1);
+    Put<std::uint8_t>(bytes, 28, 13);
+    Put<std::int8_t>(bytes, 512 + 1, 32);
+    Put<std::uint32_t>(bytes, 512 + 16, 101);
+    Put<std::int32_t>(bytes, 512 + 32 + 30 * 4, 100);
+    return bytes;
+}
+
+TEST(PlotPicture, FileOfAnotherKindIsPlottedWithANote) {
+    const TempFolder folder;
+    const auto spc = folder.Path() / "raman.spc";
+    std::ofstream(spc, std::ios::binary) << IntegerRamanFile();
+    const auto png = folder.Path() / "raman.png";
+    const Outcome plot =
+        Spctool(folder.Path(), "plot --width 800 --height 500 " + spc.string() + " -o " + png.string());
+    ASSERT_EQ(plot.code, 0) << plot.error;
+    EXPECT_TRUE(std::regex_search(plot.error, std::regex("raman.spc.*reader of every SPC variant")))
+        << plot.error;
+    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> image(
+        cairo_image_surface_create_from_png(png.string().c_str()));
+    ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
+    // Raman shift runs from 2000 on the left: the band at 1300 lies at 90 + 476 * 700 / 1000, its top at
+    // 16 + 428 * 5 / 110 as in the band pictures.
+    const Pixel top = TopOfDrawing(image.get(), 93, 19, 563, 441);
+    EXPECT_NEAR(top.column, 423.2, 2.0);
+    EXPECT_NEAR(top.row, 35.45 - 0.75, 1.5);
+}
+
+TEST(PlotPicture, ForeignRamanFileIsPlottedWhole) {
+    const TempFolder folder;
+    const auto svg = folder.Path() / "foreign.svg";
+    const Outcome plot =
+        Spctool(folder.Path(), "plot " + std::string(FOREIGN_DATA) + "/raman-sion.spc -o " + svg.string());
+    ASSERT_EQ(plot.code, 0) << plot.error;
+    std::ifstream in(svg);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string content = text.str();
+    const std::regex line("<path style=\"[^\"]*stroke-width:1\\.5;");
+    // The file's main header counts 36 sub-files (fnsub, bytes 24 to 27: 0x24).
+    EXPECT_EQ(
+        std::distance(std::sregex_iterator(content.begin(), content.end(), line), std::sregex_iterator()),
+        36);
+}
+
 struct Refusal {
     const char* name;
     // The arguments before -o; {in} is the folder.
