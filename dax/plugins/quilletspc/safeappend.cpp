@@ -5,6 +5,7 @@
 #include "diagnostics/tavrinexception.h"
 #include "platform/filecopy.h"
 #include "platform/filelock.h"
+#include "platform/filereplace.h"
 #include "platform/files.h"
 #include "platform/temporaryfile.h"
 #include "platform/unicode.h"
@@ -52,7 +53,21 @@ void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
     if (!lock.has_value()) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, name);
     }
-    auto temporary = Platform::TemporaryFile::Create(folder, "TMP", error);
+    // The copy goes beside the file that the name leads to, to be renamed over it; where a rename would
+    // change what others see of that file, its content is written back in place, and the copy may lie
+    // in the system's folder for temporary files when the file's own folder takes no new entry.
+    const std::filesystem::path target = Platform::ResolveReplacementTarget(name);
+    const bool inPlace = Platform::MustReplaceInPlace(Platform::GatherReplacementFacts(target));
+    const auto makeCopy = [&]() -> std::optional<Platform::TemporaryFile> {
+        auto beside = Platform::TemporaryFile::Create(
+            target.has_parent_path() ? Platform::FromSystemPath(target.parent_path()) : folder, "TMP", error);
+        if (beside.has_value() || !inPlace) {
+            return beside;
+        }
+        return Platform::TemporaryFile::Create(
+            Platform::FromSystemPath(std::filesystem::temp_directory_path()), "TMP", error);
+    };
+    auto temporary = makeCopy();
     CheckConditionStated(temporary.has_value(),
                          "GetTempFileName(path.data(), L\"TMP\", 0, tempFileName.data())");
 
@@ -60,7 +75,11 @@ void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
     for (const Spectrum& spectrum : spectra) {
         Append(temporary->Path(), spectrum, parameters);
     }
-    temporary->Replace(name);
+    if (inPlace) {
+        Platform::ReplaceFileContent(name, Platform::ReadAll(temporary->File()), &*lock);
+    } else {
+        temporary->Replace(Platform::FromSystemPath(target));
+    }
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -89,8 +89,8 @@ void AppendBinaryLog(std::string& content, const Spectrum& spectrum) {
     stream << spectrum;
 }
 
-// Refuses, before anything is written, a target that exists but cannot be opened for writing and a folder
-// that cannot take a new file; holds the target's exclusive lock until its replacement is in place.
+// Refuses, before anything is written, a target that exists but cannot be opened for writing and, for a new
+// file, a folder that cannot take one; holds the target's exclusive lock until its content is replaced.
 std::optional<Platform::FileLock> LockTarget(const std::wstring& fileName) {
     if (Platform::GetFileAttributes(fileName).has_value()) {
         std::error_code error;
@@ -102,7 +102,7 @@ std::optional<Platform::FileLock> LockTarget(const std::wstring& fileName) {
         }
         RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
     }
-    const auto target = Platform::ToSystemPath(fileName);
+    const auto target = Platform::ResolveReplacementTarget(fileName);
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     if (target.filename().empty() || ::access(folder.c_str(), W_OK | X_OK) != 0) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
@@ -194,7 +194,11 @@ void SaveSingleFile(std::wstring fileName, const Spectrum& spectrum, std::wstrin
     const std::string content =
         MakeSingleFileContent(spectrum, timestamp, parameters->SpectrumFormat, customInformation);
     const auto lock = LockTarget(fileName);
-    Platform::ReplaceFileContent(fileName, content);
+    try {
+        Platform::ReplaceFileContent(fileName, content, lock ? &*lock : nullptr);
+    } catch (const CTavrinException&) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
+    }
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -124,5 +124,24 @@ TEST(SafeAppend, AFullPathOfTheLimitOrLongerIsRefused) {
     EXPECT_EQ(ReadBytes(deep / "a.spc"), before);
 }
 
+TEST(SafeAppend, ThroughASymbolicLinkTheFileItNamesGrows) {
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "real");
+    SaveFirst(folder.File("real/a.spc"), SpectrumFormatEvenX);
+    std::filesystem::create_symlink("real/a.spc", folder.Path() / "link.spc");
+    SafeAppendTo(folder.File("link.spc"), {SpectrumAfter(1)}, SpectrumFormatEvenX, true);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.spc"));
+    EXPECT_EQ(ValueAt<std::uint32_t>(ReadBytes(folder.Path() / "real" / "a.spc"), 24), 2U);
+}
+
+TEST(SafeAppend, AFileWithTwoNamesGrowsUnderBoth) {
+    const TempFolder folder;
+    SaveFirst(folder.File("a.spc"), SpectrumFormatEvenX);
+    std::filesystem::create_hard_link(folder.Path() / "a.spc", folder.Path() / "b.spc");
+    SafeAppendTo(folder.File("a.spc"), {SpectrumAfter(1)}, SpectrumFormatEvenX, true);
+    EXPECT_EQ(ValueAt<std::uint32_t>(ReadBytes(folder.Path() / "b.spc"), 24), 2U);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.spc", "b.spc"}));
+}
+
 } // namespace
 } // namespace Tavrin::Kyt::QuilletSpc
