@@ -7,6 +7,7 @@
 #include "platform/filelock.h"
 #include "platform/filereplace.h"
 #include "platform/files.h"
+#include "platform/interruptedappend.h"
 #include "platform/temporaryfile.h"
 #include "platform/unicode.h"
 #include "spectrum.h"
@@ -47,12 +48,13 @@ void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
     const std::wstring folder = Platform::FromSystemPath(fullPath.parent_path());
 
     // Held until the copy has taken the file's place: a writer waiting for it then opens the new file.
-    const auto lock = Platform::FileLock::Open(name, Platform::FileAccess::ReadWrite,
-                                               Platform::FileDisposition::OpenExisting,
-                                               Platform::LockKind::Exclusive, error);
+    auto lock = Platform::FileLock::Open(name, Platform::FileAccess::ReadWrite,
+                                         Platform::FileDisposition::OpenExisting,
+                                         Platform::LockKind::Exclusive, error);
     if (!lock.has_value()) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, name);
     }
+    Platform::RollBackInterruptedAppend(*lock, name);
     // The copy goes beside the file that the name leads to, to be renamed over it; where a rename would
     // change what others see of that file, its content is written back in place, and the copy may lie
     // in the system's folder for temporary files when the file's own folder takes no new entry.

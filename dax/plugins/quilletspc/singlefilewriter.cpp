@@ -7,6 +7,7 @@
 #include "platform/filelock.h"
 #include "platform/filereplace.h"
 #include "platform/files.h"
+#include "platform/interruptedappend.h"
 #include "quilletspcimpl.h"
 #include "records/spcdate.h"
 #include "records/spcfloats.h"
@@ -193,8 +194,12 @@ void SaveSingleFile(std::wstring fileName, const Spectrum& spectrum, std::wstrin
     CheckPointer(parameters);
     const std::string content =
         MakeSingleFileContent(spectrum, timestamp, parameters->SpectrumFormat, customInformation);
-    const auto lock = LockTarget(fileName);
+    auto lock = LockTarget(fileName);
     try {
+        // A file rewritten in place must not be rolled back later to what an interrupted append left.
+        if (lock) {
+            Platform::RollBackInterruptedAppend(*lock, fileName);
+        }
         Platform::ReplaceFileContent(fileName, content, lock ? &*lock : nullptr);
     } catch (const CTavrinException&) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
