@@ -41,7 +41,9 @@ void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
 
     CheckConditionStated(Platform::GetFileAttributes(name).has_value(), "PathFileExists(name.c_str())");
     std::error_code error;
-    const std::filesystem::path fullPath = std::filesystem::absolute(Platform::ToSystemPath(name), error);
+    // As the platform's full path: "." and ".." parts are taken out before the length counts.
+    const std::filesystem::path fullPath =
+        std::filesystem::absolute(Platform::ToSystemPath(name), error).lexically_normal();
     const std::size_t result = error ? 0 : Platform::ToUtf16(Platform::FromSystemPath(fullPath)).size();
     const bool filePart = fullPath.has_filename();
     CheckConditionStated(result && result < c_maxPath && filePart, "result && result < MAX_PATH && filePart");

@@ -124,6 +124,22 @@ TEST(SafeAppend, AFullPathOfTheLimitOrLongerIsRefused) {
     EXPECT_EQ(ReadBytes(deep / "a.spc"), before);
 }
 
+TEST(SafeAppend, DotAndDotDotPartsDoNotCountTowardsTheLimit) {
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "sub");
+    std::string detour;
+    while (detour.size() < 300) {
+        detour += "sub/./../";
+    }
+    const std::wstring name = folder.File(detour + "a.spc");
+    SaveFirst(folder.File("a.spc"), SpectrumFormatEvenX);
+    SafeAppendTo(name, {SpectrumAfter(1)}, SpectrumFormatEvenX, false);
+    SafeAppendTo(name, {SpectrumAfter(2)}, SpectrumFormatEvenX, true);
+    // fnsub, the number of sub-files, at offset 24 of the main header.
+    EXPECT_EQ(ValueAt<std::uint32_t>(ReadBytes(folder.Path() / "a.spc"), 24), 3U);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.spc", "sub"}));
+}
+
 TEST(SafeAppend, ThroughASymbolicLinkTheFileItNamesGrows) {
     const TempFolder folder;
     std::filesystem::create_directory(folder.Path() / "real");
