@@ -12,6 +12,10 @@ namespace Tavrin::Platform {
 
 namespace {
 
+// Room for the journal's own records beside the saved bytes: head, checksum and the regions' offsets and
+// lengths.
+constexpr std::uint64_t c_journalRecords = 64 * 1024;
+
 std::error_code LastError() {
     return {errno, std::system_category()};
 }
@@ -63,11 +67,15 @@ bool RollBackInterruptedAppend(FileLock& lock, const std::wstring& path) {
     if (::fstat(journal.Get(), &journalStatus) != 0) {
         RaiseFileError(LastError(), place.path, TAVRIN_LOCATION());
     }
-    const auto content = S_ISREG(journalStatus.st_mode) ? DecodeJournal(ReadAll(journal)) : std::nullopt;
     const FileStatus file = GetFileStatus(lock.File(), error);
     if (error) {
         RaiseFileError(error, path, TAVRIN_LOCATION());
     }
+    // The saved bytes lie within the old length, and a change in place never leaves the file shorter than
+    // that: a journal longer than the file and its records is none, and is not read into memory.
+    const bool plausible = S_ISREG(journalStatus.st_mode) &&
+                           static_cast<std::uint64_t>(journalStatus.st_size) <= file.size + c_journalRecords;
+    const auto content = plausible ? DecodeJournal(ReadAll(journal)) : std::nullopt;
     if (!content || content->device != file.device || content->inode != file.inode) {
         RemoveJournal(place);
         return false;

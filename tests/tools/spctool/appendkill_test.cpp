@@ -179,7 +179,11 @@ TEST_P(AppendKilled, AtAnyCallLosesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AppendKilled,
-                         ::testing::Values(Growth{"0", 0}, Growth{"2", 2}, Growth{"1", 0}, Growth{"1", 2}));
+                         ::testing::Values(Growth{"0", 0}, Growth{"2", 2}, Growth{"1", 0}, Growth{"1", 2}),
+                         [](const ::testing::TestParamInfo<Growth>& growth) {
+                             return std::string("Format") + growth.param.format + "After" +
+                                    std::to_string(growth.param.appendsBefore);
+                         });
 
 TEST(AppendKilled, AnAppendThatWritesTheMainHeaderFirstIsCaught) {
     if (!HaveStrace()) {
