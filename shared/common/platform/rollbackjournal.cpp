@@ -160,6 +160,13 @@ std::optional<RollbackJournal> RollbackJournal::Begin(const FileDescriptor& file
     if (::fstat(file.Get(), &status) != 0) {
         RaiseFileError(LastError(), path, TAVRIN_LOCATION());
     }
+    // The next access finds the journal by the name; a file that the name does not lead to (one without
+    // a name, reached through a descriptor link) gets none.
+    struct stat named {};
+    if (::stat(ResolveReplacementTarget(path).c_str(), &named) != 0 || named.st_dev != status.st_dev ||
+        named.st_ino != status.st_ino) {
+        return std::nullopt;
+    }
     const std::string bytes = EncodeJournal(FileStatus{.device = static_cast<std::uint64_t>(status.st_dev),
                                                        .inode = static_cast<std::uint64_t>(status.st_ino)},
                                             size, regions);

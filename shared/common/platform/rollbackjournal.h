@@ -48,7 +48,9 @@ public:
     // Writes the journal of regions, the bytes within size that the change overwrites, for file, open
     // under its exclusive lock, and flushes it and its folder to disk. It is made new, never through a
     // symbolic link. Nullopt when the folder takes no new entry (no write permission, a read-only file
-    // system): the change then goes on without one. Another failure raises CTavrinException.
+    // system) or path, followed through symbolic links, does not name file (a file without a name, reached
+    // through a descriptor link): the change then goes on without one. Another failure raises
+    // CTavrinException.
     static std::optional<RollbackJournal> Begin(const FileDescriptor& file, const std::wstring& path,
                                                 std::uint64_t size, std::span<const JournalRegion> regions);
 

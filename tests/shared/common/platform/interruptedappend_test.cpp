@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace Tavrin;
 using namespace Tavrin::Platform;
@@ -117,6 +119,17 @@ TEST(InterruptedAppend, TheJournalLiesBesideTheFileThatALinkNames) {
     EXPECT_TRUE(std::filesystem::exists(folder / "real" / "data-journal"));
     EXPECT_TRUE(HasInterruptedAppend(folder.Wide("real/data")));
     EXPECT_TRUE(RollBack(folder.Wide("real/data")));
+}
+
+TEST(InterruptedAppend, AFileWithoutANameGetsNoJournal) {
+    const FileDescriptor memory(::memfd_create("journal_test", MFD_CLOEXEC));
+    ASSERT_TRUE(memory.IsOpen());
+    ASSERT_EQ(::ftruncate(memory.Get(), 10), 0);
+    const std::wstring path = L"/proc/self/fd/" + std::to_wstring(memory.Get());
+    const std::string overwritten = "0";
+    const JournalRegion regions[] = {{0, BytesOf(overwritten)}};
+    EXPECT_FALSE(RollbackJournal::Begin(memory, path, 10, regions).has_value());
+    EXPECT_FALSE(HasInterruptedAppend(path));
 }
 
 } // namespace
