@@ -63,8 +63,9 @@ Ended RunCommand(const std::vector<std::string>& arguments) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? Ended::Normally : Ended::Failed;
 }
 
+// strace is installed and may trace here (a container may forbid it).
 bool HaveStrace() {
-    return RunCommand({"strace", "-V"}) == Ended::Normally;
+    return RunCommand({"strace", "-f", "-qq", "-o", "/dev/null", "true"}) == Ended::Normally;
 }
 
 std::vector<std::string> SpctoolAppend(const std::string& format, const fs::path& target) {
@@ -167,7 +168,7 @@ class AppendKilled : public ::testing::TestWithParam<Growth> {};
 
 TEST_P(AppendKilled, AtAnyCallLosesNothing) {
     if (!HaveStrace()) {
-        GTEST_SKIP() << "strace is not installed";
+        GTEST_SKIP() << "strace is not installed or may not trace here";
     }
     const std::string format = GetParam().format;
     const Tavrin::TestSupport::TempFolder folder;
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, AppendKilled,
 
 TEST(AppendKilled, AnAppendThatWritesTheMainHeaderFirstIsCaught) {
     if (!HaveStrace()) {
-        GTEST_SKIP() << "strace is not installed";
+        GTEST_SKIP() << "strace is not installed or may not trace here";
     }
     const Tavrin::TestSupport::TempFolder folder;
     const Tavrin::TestSupport::TempFolder scratch;
