@@ -5,15 +5,11 @@ include(CMakePackageConfigHelpers)
 set(QUILLET_INCLUDE_DEST ${CMAKE_INSTALL_INCLUDEDIR}/tavrin)
 set(QUILLET_MODULE_DEST ${CMAKE_INSTALL_LIBDIR}/tavrin)
 
-foreach(folder diagnostics text platform system)
-  install(DIRECTORY shared/common/${folder}/ DESTINATION ${QUILLET_INCLUDE_DEST}/${folder}
-          FILES_MATCHING PATTERN "*.h")
-endforeach()
-install(DIRECTORY dax/shared/kytcommon/include/ DESTINATION ${QUILLET_INCLUDE_DEST} FILES_MATCHING PATTERN "*.h")
+include(cmake/QuilletSdkHeaders.cmake)
+quillet_stage_sdk_headers(${CMAKE_CURRENT_BINARY_DIR}/sdk-include)
+install(DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/sdk-include/tavrin/ DESTINATION ${QUILLET_INCLUDE_DEST})
 
-install(TARGETS kytcommon EXPORT QuilletSpcTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        INCLUDES DESTINATION ${QUILLET_INCLUDE_DEST})
+install(TARGETS kytcommon EXPORT QuilletSpcTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS quilletspc LIBRARY DESTINATION ${QUILLET_MODULE_DEST})
 if(TARGET spctool)
   install(TARGETS spctool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,11 +1,12 @@
 // Loads the installed plug-in module as a host does and checks what it registers.
 #include <dlfcn.h>
 
-#include "diagnostics/tavrinexception.h"
-#include "pluginregistration.h"
-#include "quilletbase.h"
-#include "savespectrumparametersspc.h"
-#include "spectrum.h"
+#include <tavrin/diagnostics/tavrinexceptiontype.h>
+#include <tavrin/pluginregistration.h>
+#include <tavrin/quilletbase.h>
+#include <tavrin/savespectrumparametersspc.h>
+#include <tavrin/sdkversion.h>
+#include <tavrin/spectrum.h>
 
 #include <cstdio>
 #include <memory>
@@ -23,6 +24,12 @@ struct Record {
 };
 
 std::vector<Record> g_records;
+
+// A host's own names that the module's check macros would break, had the headers above brought them.
+struct Checks {
+    bool CheckCondition(bool condition) const { return condition; }
+    bool CheckPointer(const void* pointer) const { return pointer != nullptr; }
+};
 int g_failures = 0;
 
 void Expect(bool condition, const char* what) {
@@ -43,6 +50,8 @@ std::int32_t Register(PlugInContext context, PlugInRegistration registration) {
 } // namespace
 
 int main() {
+    Expect(Tavrin::Kyt::Common::SdkVersion() == QUILLET_SDK_VERSION, "the SDK names its version");
+    Expect(Checks{}.CheckCondition(true) && Checks{}.CheckPointer(&g_records), "the host's own names work");
     void* module = dlopen(QUILLET_MODULE, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         std::fprintf(stderr, "host: cannot load %s: %s\n", QUILLET_MODULE, dlerror());

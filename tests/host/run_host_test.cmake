@@ -19,6 +19,31 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${WORK_DIR}/buil
                 COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)
 execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK_DIR}/build" COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND "${WORK_DIR}/build/host" COMMAND_ERROR_IS_FATAL ANY)
+set(module "${prefix}/lib/tavrin/libquilletspc.so")
+execute_process(COMMAND "${WORK_DIR}/build/bareloader" "${module}" COMMAND_ERROR_IS_FATAL ANY)
+
+# What the libraries show a host: the module its one entry, the SDK library only what lives in namespace
+# Tavrin, each with the library's symbol version; nothing of {fmt}, Boost or GSL.
+execute_process(COMMAND nm -D --defined-only "${module}" OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "[^\n]+" symbols "${symbols}")
+list(FILTER symbols EXCLUDE REGEX " A ")
+if(NOT symbols MATCHES "^[0-9a-f]+ T RegisterTavrinPlugIns$")
+  message(FATAL_ERROR "the module exports more or other than RegisterTavrinPlugIns: ${symbols}")
+endif()
+execute_process(COMMAND nm -D -C --defined-only --with-symbol-versions "${prefix}/lib/libkytcommon.so.1"
+                OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCHALL "[^\n]+" symbols "${symbols}")
+list(FILTER symbols EXCLUDE REGEX "^[0-9a-f]+ A QUILLETSPC_1.0$")
+list(LENGTH symbols count)
+if(count LESS 100)
+  message(FATAL_ERROR "libkytcommon exports too little: ${symbols}")
+endif()
+set(ours "^[0-9a-f]+ [A-Za-z] ((typeinfo|typeinfo name|vtable|VTT|guard variable) for |(non-)?virtual thunk to |void |bool )?Tavrin::.*@@QUILLETSPC_1.0$")
+foreach(symbol IN LISTS symbols)
+  if(NOT symbol MATCHES "${ours}")
+    message(FATAL_ERROR "libkytcommon exports a symbol that is not its own: ${symbol}")
+  endif()
+endforeach()
 # The pkg-config file serves a host that does not use CMake.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_PATH=${prefix}/lib/pkgconfig"
                         pkg-config --variable=module quilletspc
@@ -26,3 +51,16 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_PATH=${prefix}/lib/p
 if(NOT EXISTS "${module}")
   message(FATAL_ERROR "pkg-config names the module ${module}, which is not there")
 endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_PATH=${prefix}/lib/pkgconfig"
+                        pkg-config --modversion quilletspc
+                OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_PATH=${prefix}/lib/pkgconfig"
+                        pkg-config --cflags --libs quilletspc
+                OUTPUT_VARIABLE pcflags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(pcflags UNIX_COMMAND "${pcflags}")
+# A plain g++ host: the compiler's own default language standard, the flags that pkg-config gives.
+execute_process(COMMAND c++ ${flags} "${SOURCE_DIR}/host.cpp" ${pcflags} -ldl "-Wl,-rpath,${prefix}/lib"
+                        "-DQUILLET_MODULE=\"${module}\"" "-DQUILLET_SDK_VERSION=\"${version}\""
+                        -o "${WORK_DIR}/host-pkgconfig"
+                COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND "${WORK_DIR}/host-pkgconfig" COMMAND_ERROR_IS_FATAL ANY OUTPUT_QUIET)

@@ -5,7 +5,6 @@
 #include "platform/unicode.h"
 #include "safeappend.h"
 #include "savespectrumparametersspc.h"
-#include "stringhelper.h"
 
 #include <iostream>
 #include <memory>
@@ -32,8 +31,8 @@ void Run(const AppendOptions& options) {
     // Every input is read before the target is touched.
     std::vector<Common::Spectrum> spectra;
     for (const std::string& input : options.inputs) {
-        spectra.push_back(ReadSpectrumFile(input, Common::XUnitFromString(FromUtf8(options.xUnit)),
-                                           YUnitFromName(FromUtf8(options.yUnit))));
+        spectra.push_back(ReadSpectrumFile(input, XUnitOfOption("--x-unit", options.xUnit),
+                                           YUnitOfOption("--y-unit", options.yUnit)));
     }
     QuilletSpc::SaveSpectrumParametersSpc parameters;
     parameters.SpectrumFormat = static_cast<QuilletSpc::SpectrumFormat>(options.format);

@@ -196,10 +196,18 @@ void PrintLogBlock(const SpcFileReader& file, const SpcMainHeader& h) {
             .WithArgs(std::to_wstring(log.logtxto), std::to_wstring(log.logsizd))
             .Throw();
     }
-    const auto text =
-        file.ReadBytes(std::uint64_t{h.flogoff} + log.logtxto, log.logsizd - log.logtxto, L"the log text");
-    std::cout << "Log text (" << text.size() << " bytes at " << std::uint64_t{h.flogoff} + log.logtxto
-              << "):\n"
+    // Other programs write log blocks that declare more than the file holds: the text is shown up to the
+    // end of the file.
+    const std::uint64_t textOffset = std::uint64_t{h.flogoff} + log.logtxto;
+    const std::uint64_t declared = log.logsizd - log.logtxto;
+    const auto text = file.ReadBytesUpToEnd(textOffset, declared);
+    if (text.size() < declared) {
+        std::fprintf(
+            stderr,
+            "spctool: warning: the log text runs %llu bytes past the end of the file; shown up to the end\n",
+            static_cast<unsigned long long>(declared - text.size()));
+    }
+    std::cout << "Log text (" << text.size() << " bytes at " << textOffset << "):\n"
               << PrintableText(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
 }
 

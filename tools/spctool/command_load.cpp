@@ -2,12 +2,14 @@
 #include "commands.h"
 #include "spectrumtext.h"
 
+#include "diagnostics/tavrinexception.h"
 #include "platform/unicode.h"
 #include "quilletspcimpl.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Spctool {
 
@@ -18,9 +20,24 @@ struct LoadOptions {
     std::string file;
 };
 
+// 42006: the file has no binary log.
+constexpr std::wstring_view c_noBinaryLog = L"DaxErrorCode 42006:";
+
+Tavrin::Kyt::Common::Spectrum LoadOne(const std::string& file) {
+    try {
+        return Tavrin::Kyt::QuilletSpc::QuilletSpcImpl().Load(Tavrin::Platform::FromUtf8(file));
+    } catch (const Tavrin::CTavrinException& error) {
+        if (!error.GetFullMessage().starts_with(c_noBinaryLog)) {
+            throw;
+        }
+        // Files of other programs have none: they are read from their SPC data.
+        throw Tavrin::CTavrinException(error.GetFullMessage() +
+                                       L"\nIts sub-files can be read with: spctool load-all FILE");
+    }
+}
+
 void Run(const LoadOptions& options) {
-    Tavrin::Kyt::QuilletSpc::QuilletSpcImpl io;
-    const auto spectrum = io.Load(Tavrin::Platform::FromUtf8(options.file));
+    const auto spectrum = LoadOne(options.file);
     if (options.csv) {
         WriteSpectrumCsv(std::cout, spectrum);
     } else {

@@ -5,6 +5,7 @@
 #include "platform/unicode.h"
 #include "quilletbase.h"
 #include "savespectrumparametersspc.h"
+#include "sdkversion.h"
 
 #include <iostream>
 #include <memory>
@@ -58,6 +59,7 @@ void Run(const std::string& modulePath) {
     std::vector<Registered> records;
     const auto result = module.RegisterFunction()(reinterpret_cast<PlugInContext>(&records), &Collect);
     std::cout << "Module: " << module.Path().string() << "\n"
+              << "SDK version: " << Common::SdkVersion() << "\n"
               << "RegisterTavrinPlugIns returned " << result << " after " << records.size() << " records\n";
     std::unique_ptr<Common::QuilletBase> io;
     for (std::size_t i = 0; i < records.size(); ++i) {

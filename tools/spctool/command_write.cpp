@@ -7,7 +7,6 @@
 #include "platform/unicode.h"
 #include "savespectrumparametersspc.h"
 #include "singlefilewriter.h"
-#include "stringhelper.h"
 
 #include <iostream>
 #include <memory>
@@ -31,9 +30,8 @@ struct WriteOptions {
 };
 
 void Run(const WriteOptions& options) {
-    const Common::Spectrum spectrum =
-        ReadSpectrumFile(options.input, Common::XUnitFromString(FromUtf8(options.xUnit)),
-                         YUnitFromName(FromUtf8(options.yUnit)));
+    const Common::Spectrum spectrum = ReadSpectrumFile(
+        options.input, XUnitOfOption("--x-unit", options.xUnit), YUnitOfOption("--y-unit", options.yUnit));
     // The time of saving is checked and written in the one form that the packed date is read from.
     const std::wstring timestamp =
         FormatTimestampText(options.timestamp.empty() ? Tavrin::Platform::GetLocalFileTime()

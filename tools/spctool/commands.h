@@ -8,7 +8,9 @@ namespace Spctool {
 void AddPluginsCommand(CLI::App& app);
 void AddWriteCommand(CLI::App& app);
 void AddLoadCommand(CLI::App& app);
+void AddLoadAllCommand(CLI::App& app);
 void AddInfoCommand(CLI::App& app);
 void AddAppendCommand(CLI::App& app);
+void AddSaveCommands(CLI::App& app);
 
 } // namespace Spctool

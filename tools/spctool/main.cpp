@@ -13,8 +13,10 @@ int main(int argc, char** argv) {
     Spctool::AddPluginsCommand(app);
     Spctool::AddWriteCommand(app);
     Spctool::AddLoadCommand(app);
+    Spctool::AddLoadAllCommand(app);
     Spctool::AddInfoCommand(app);
     Spctool::AddAppendCommand(app);
+    Spctool::AddSaveCommands(app);
     try {
         app.parse(argc, argv);
         return 0;

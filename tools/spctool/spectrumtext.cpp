@@ -10,9 +10,11 @@
 #include "stringhelper.h"
 #include "timestamptext.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <istream>
 #include <limits>
@@ -47,21 +49,134 @@ OrderedJson Text(const std::wstring& text) {
     return ToUtf8(text);
 }
 
-double NumberOf(const Json& json) {
-    return json.is_null() ? std::numeric_limits<double>::quiet_NaN() : json.get<double>();
+// The readers of the JSON form. Each names the field it reads ("description.slitId", "y[3]") in its
+// refusal; an absent member or null takes the default, and null is NaN where a number is expected.
+
+// The member, or null when it is absent or null.
+const Json* MemberOf(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
-std::wstring TextOf(const Json& json) {
-    return FromUtf8(json.get<std::string>());
+std::string FieldName(const std::string& parent, const char* key) {
+    return parent.empty() ? std::string(key) : parent + "." + key;
 }
 
-std::vector<double> NumbersOf(const Json& json) {
+[[noreturn]] void RaiseBadField(const std::string& field, const std::string& expected) {
+    RaiseBadInput("\"" + field + "\" must be " + expected);
+}
+
+double NumberValue(const Json& value, const std::string& field) {
+    if (value.is_null()) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (!value.is_number()) {
+        RaiseBadField(field, "a number or null");
+    }
+    return value.get<double>();
+}
+
+double NumberAt(const Json& object, const char* key, double fallback, const std::string& parent) {
+    const auto found = object.find(key);
+    return found == object.end() ? fallback : NumberValue(*found, FieldName(parent, key));
+}
+
+std::int32_t IntegerValue(const Json& value, const std::string& field) {
+    constexpr auto c_min = std::numeric_limits<std::int32_t>::min();
+    constexpr auto c_max = std::numeric_limits<std::int32_t>::max();
+    const bool fits = (value.is_number_unsigned() && value.get<std::uint64_t>() <= std::uint64_t{c_max}) ||
+                      (value.is_number_integer() && !value.is_number_unsigned() &&
+                       value.get<std::int64_t>() >= c_min && value.get<std::int64_t>() <= c_max);
+    if (!fits) {
+        RaiseBadField(field, "a whole number from " + std::to_string(c_min) + " to " + std::to_string(c_max));
+    }
+    return static_cast<std::int32_t>(value.get<std::int64_t>());
+}
+
+std::int32_t IntegerAt(const Json& object, const char* key, std::int32_t fallback,
+                       const std::string& parent) {
+    const Json* value = MemberOf(object, key);
+    return value == nullptr ? fallback : IntegerValue(*value, FieldName(parent, key));
+}
+
+bool BoolAt(const Json& object, const char* key, bool fallback, const std::string& parent) {
+    const Json* value = MemberOf(object, key);
+    if (value == nullptr) {
+        return fallback;
+    }
+    if (!value->is_boolean()) {
+        RaiseBadField(FieldName(parent, key), "true or false");
+    }
+    return value->get<bool>();
+}
+
+std::wstring TextValue(const Json& value, const std::string& field) {
+    if (!value.is_string()) {
+        RaiseBadField(field, "text");
+    }
+    return FromUtf8(value.get<std::string>());
+}
+
+std::wstring TextAt(const Json& object, const char* key, const wchar_t* fallback, const std::string& parent) {
+    const Json* value = MemberOf(object, key);
+    return value == nullptr ? std::wstring(fallback) : TextValue(*value, FieldName(parent, key));
+}
+
+const Json* ArrayAt(const Json& object, const char* key, const std::string& parent) {
+    const Json* value = MemberOf(object, key);
+    if (value != nullptr && !value->is_array()) {
+        RaiseBadField(FieldName(parent, key), "an array");
+    }
+    return value;
+}
+
+std::vector<double> NumbersAt(const Json& object, const char* key, const std::string& parent) {
     std::vector<double> values;
-    values.reserve(json.size());
-    for (const auto& value : json) {
-        values.push_back(NumberOf(value));
+    if (const Json* array = ArrayAt(object, key, parent)) {
+        values.reserve(array->size());
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            values.push_back(
+                NumberValue((*array)[i], FieldName(parent, key) + "[" + std::to_string(i) + "]"));
+        }
     }
     return values;
+}
+
+std::vector<std::int32_t> IntegersAt(const Json& object, const char* key, const std::string& parent) {
+    std::vector<std::int32_t> values;
+    if (const Json* array = ArrayAt(object, key, parent)) {
+        values.reserve(array->size());
+        for (std::size_t i = 0; i < array->size(); ++i) {
+            values.push_back(
+                IntegerValue((*array)[i], FieldName(parent, key) + "[" + std::to_string(i) + "]"));
+        }
+    }
+    return values;
+}
+
+// The member as an object; null when it is absent or null.
+const Json* ObjectAt(const Json& object, const char* key) {
+    const Json* value = MemberOf(object, key);
+    if (value != nullptr && !value->is_object()) {
+        RaiseBadField(key, "an object or null");
+    }
+    return value;
+}
+
+// A name of the module's own (unit, operation), refused in our words with the field that holds it.
+template <typename Convert>
+auto NamedValue(const std::wstring& name, const std::string& field, Convert convert)
+    -> decltype(convert(name)) {
+    try {
+        return convert(name);
+    } catch (const CTavrinException&) {
+        RaiseBadInput("\"" + field + "\" holds the unknown name \"" + ToUtf8(name) + "\"");
+    }
+}
+
+XUnit XUnitAt(const Json& object, const char* key, const std::string& parent) {
+    return NamedValue(TextAt(object, key, L"Pixel", parent), FieldName(parent, key),
+                      [](const std::wstring& name) { return XUnitFromString(name); });
 }
 
 OrderedJson Numbers(const std::vector<double>& values) {
@@ -87,22 +202,23 @@ OrderedJson DescriptionToJson(const SpectrometerDescription& d) {
 }
 
 std::shared_ptr<SpectrometerDescription> DescriptionFromJson(const Json& json) {
+    const std::string at = "description";
     auto d = std::make_shared<SpectrometerDescription>();
-    const std::wstring typeName = TextOf(json.value("spectrometerType", Json("Unknown")));
+    const std::wstring typeName = TextAt(json, "spectrometerType", L"Unknown", at);
     d->SpectrometerType = SpectrometerTypeFromString(typeName);
     if (ToString(d->SpectrometerType) != typeName) {
-        RaiseBadInput("unknown spectrometer type \"" + ToUtf8(typeName) + "\"");
+        RaiseBadInput("\"description.spectrometerType\" holds the unknown name \"" + ToUtf8(typeName) + "\"");
     }
-    d->PolychromatorSerial = TextOf(json.value("polychromatorSerial", Json("")));
-    d->DetectorSerial = TextOf(json.value("detectorSerial", Json("")));
-    d->ControllerSerial = TextOf(json.value("controllerSerial", Json("")));
-    d->ControllerFirmwareVersion = TextOf(json.value("controllerFirmwareVersion", Json("")));
-    d->SlitID = static_cast<SlitId>(json.value("slitId", 0));
-    d->PixelToCorrect = json.value("pixelToCorrect", std::vector<std::int32_t>{});
-    d->ADConverterBits = json.value("adConverterBits", 16);
-    d->SpectrometerWavelengthMin = NumberOf(json.value("wavelengthMin", Json(0.0)));
-    d->SpectrometerWavelengthMax = NumberOf(json.value("wavelengthMax", Json(0.0)));
-    d->SpectrometerWavelengthRamanLaser = NumberOf(json.value("ramanLaserWavelength", Json(0.0)));
+    d->PolychromatorSerial = TextAt(json, "polychromatorSerial", L"", at);
+    d->DetectorSerial = TextAt(json, "detectorSerial", L"", at);
+    d->ControllerSerial = TextAt(json, "controllerSerial", L"", at);
+    d->ControllerFirmwareVersion = TextAt(json, "controllerFirmwareVersion", L"", at);
+    d->SlitID = static_cast<SlitId>(IntegerAt(json, "slitId", 0, at));
+    d->PixelToCorrect = IntegersAt(json, "pixelToCorrect", at);
+    d->ADConverterBits = IntegerAt(json, "adConverterBits", 16, at);
+    d->SpectrometerWavelengthMin = NumberAt(json, "wavelengthMin", 0.0, at);
+    d->SpectrometerWavelengthMax = NumberAt(json, "wavelengthMax", 0.0, at);
+    d->SpectrometerWavelengthRamanLaser = NumberAt(json, "ramanLaserWavelength", 0.0, at);
     return d;
 }
 
@@ -118,76 +234,85 @@ OrderedJson ResamplingToJson(const ResamplingParameters& r) {
 }
 
 std::shared_ptr<ResamplingParameters> ResamplingFromJson(const Json& json) {
+    const std::string at = "resampling";
     const ResamplingParameters defaults;
     return std::make_shared<ResamplingParameters>(
-        json.value("destinationCount", defaults.DestinationCount),
-        XUnitFromString(TextOf(json.value("xUnit", Json("Pixel")))),
-        NumberOf(json.value("wavelengthMin", Json(defaults.WavelengthMin))),
-        NumberOf(json.value("wavelengthMax", Json(defaults.WavelengthMax))),
-        json.value("fillFactorCompensation", defaults.FillFactorCompensation),
-        NumberOf(json.value("decay", Json(defaults.Decay))),
-        json.value("extendedCount", defaults.ExtendedCount), json.value("sourceCount", defaults.SourceCount));
+        IntegerAt(json, "destinationCount", defaults.DestinationCount, at), XUnitAt(json, "xUnit", at),
+        NumberAt(json, "wavelengthMin", defaults.WavelengthMin, at),
+        NumberAt(json, "wavelengthMax", defaults.WavelengthMax, at),
+        BoolAt(json, "fillFactorCompensation", defaults.FillFactorCompensation, at),
+        NumberAt(json, "decay", defaults.Decay, at),
+        IntegerAt(json, "extendedCount", defaults.ExtendedCount, at),
+        IntegerAt(json, "sourceCount", defaults.SourceCount, at));
 }
 
-Context ContextFromJson(const Json& json) {
+Context ContextFromJson(const Json* json) {
+    const std::string at = "context";
     Context context(L"");
-    context.User = TextOf(json.value("user", Json("")));
-    if (json.contains("computer")) {
-        context.Computer = TextOf(json.at("computer"));
+    if (json == nullptr) {
+        return context;
     }
-    context.Description = TextOf(json.value("description", Json("")));
-    if (json.contains("timestamp")) {
-        context.Timestamp = ParseTimestampText(TextOf(json.at("timestamp")));
+    context.User = TextAt(*json, "user", L"", at);
+    if (MemberOf(*json, "computer") != nullptr) {
+        context.Computer = TextAt(*json, "computer", L"", at);
+    }
+    context.Description = TextAt(*json, "description", L"", at);
+    if (MemberOf(*json, "timestamp") != nullptr) {
+        context.Timestamp = ParseTimestampText(TextAt(*json, "timestamp", L"", at));
     }
     return context;
 }
 
 Spectrum BuildSpectrum(const Json& json) {
-    if (!json.is_object() || !json.contains("y")) {
+    if (!json.is_object() || MemberOf(json, "y") == nullptr) {
         RaiseBadInput("a JSON object with \"y\" is expected");
     }
-    const std::vector<double> y = NumbersOf(json.at("y"));
-    const YUnit yUnit = YUnitFromName(TextOf(json.value("yUnit", Json("Counts"))));
-    const Context context = ContextFromJson(json.value("context", Json::object()));
-    const Json& descriptionJson = json.value("description", Json::object());
-    if (descriptionJson.is_null()) {
+    const std::vector<double> y = NumbersAt(json, "y", "");
+    const YUnit yUnit = NamedValue(TextAt(json, "yUnit", L"Counts", ""), "yUnit",
+                                   [](const std::wstring& name) { return YUnitFromName(name); });
+    const Context context = ContextFromJson(ObjectAt(json, "context"));
+    // An absent description is the unknown instrument; a spectrum cannot be without one.
+    if (json.contains("description") && MemberOf(json, "description") == nullptr) {
         RaiseBadInput("a spectrum needs a description (\"description\" is null)");
     }
-    const Json properties = json.value("properties", Json(nullptr));
-    const Json acquisition = json.value("acquisition", Json(nullptr));
-    Spectrum spectrum(yUnit, y, context, DescriptionFromJson(descriptionJson),
-                      properties.is_null() ? nullptr
-                                           : std::make_shared<SpectrometerProperties>(
-                                                 NumbersOf(properties.value("p", Json::array())),
-                                                 NumbersOf(properties.value("q", Json::array())),
-                                                 NumberOf(properties.value("c1", Json(0.0))),
-                                                 NumberOf(properties.value("c2", Json(0.0))),
-                                                 NumberOf(properties.value("c3", Json(0.0)))),
-                      acquisition.is_null() ? nullptr
-                                            : std::make_shared<AcquisitionParametersBase>(
-                                                  NumberOf(acquisition.value("integrationTime", Json(0.001))),
-                                                  acquisition.value("average", 1)),
-                      NumberOf(json.value("sensorTemperature", Json(nullptr))));
-    const XUnit xUnit = XUnitFromString(TextOf(json.value("xUnit", Json("Pixel"))));
-    const std::vector<double> x = json.contains("x") ? NumbersOf(json.at("x")) : spectrum.X();
+    const Json* descriptionJson = ObjectAt(json, "description");
+    const auto description =
+        DescriptionFromJson(descriptionJson != nullptr ? *descriptionJson : Json::object());
+    const Json* properties = ObjectAt(json, "properties");
+    const Json* acquisition = ObjectAt(json, "acquisition");
+    Spectrum spectrum(
+        yUnit, y, context, description,
+        properties == nullptr
+            ? nullptr
+            : std::make_shared<SpectrometerProperties>(NumbersAt(*properties, "p", "properties"),
+                                                       NumbersAt(*properties, "q", "properties"),
+                                                       NumberAt(*properties, "c1", 0.0, "properties"),
+                                                       NumberAt(*properties, "c2", 0.0, "properties"),
+                                                       NumberAt(*properties, "c3", 0.0, "properties")),
+        acquisition == nullptr ? nullptr
+                               : std::make_shared<AcquisitionParametersBase>(
+                                     NumberAt(*acquisition, "integrationTime", 0.001, "acquisition"),
+                                     IntegerAt(*acquisition, "average", 1, "acquisition")),
+        NumberAt(json, "sensorTemperature", std::numeric_limits<double>::quiet_NaN(), ""));
+    const XUnit xUnit = XUnitAt(json, "xUnit", "");
+    const std::vector<double> x = MemberOf(json, "x") != nullptr ? NumbersAt(json, "x", "") : spectrum.X();
     if (x.size() != y.size()) {
         RaiseBadInput("\"x\" and \"y\" differ in length");
     }
     spectrum = spectrum.WithX(xUnit, x);
-    if (json.contains("resampling")) {
-        spectrum = spectrum.WithResamplingParameters(ResamplingFromJson(json.at("resampling")));
+    if (const Json* resampling = ObjectAt(json, "resampling")) {
+        spectrum = spectrum.WithResamplingParameters(ResamplingFromJson(*resampling));
     }
     std::vector<Operation> operations;
-    for (const auto& name : json.value("operations", Json::array())) {
-        operations.push_back(OperationFromString(TextOf(name)));
+    if (const Json* names = ArrayAt(json, "operations", "")) {
+        for (std::size_t i = 0; i < names->size(); ++i) {
+            const std::string field = "operations[" + std::to_string(i) + "]";
+            operations.push_back(
+                NamedValue(TextValue((*names)[i], field), field,
+                           [](const std::wstring& name) { return OperationFromString(name); }));
+        }
     }
     return spectrum.WithOperations(std::move(operations));
-}
-
-std::string NumberText(double value) {
-    std::array<char, 32> text{};
-    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
 }
 
 bool ParseNumber(std::string_view text, double& value) {
@@ -199,6 +324,34 @@ bool ParseNumber(std::string_view text, double& value) {
     text = text.substr(first, last - first + 1);
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+// Whether the line holds at least two numbers, however they are separated.
+bool HoldsTwoNumbers(std::string_view line) {
+    int numbers = 0;
+    std::size_t start = 0;
+    while (start < line.size() && numbers < 2) {
+        const std::size_t end = std::min(line.find_first_of(",; \t\r", start), line.size());
+        double value = 0.0;
+        if (end > start && ParseNumber(line.substr(start, end - start), value)) {
+            ++numbers;
+        }
+        start = end + 1;
+    }
+    return numbers == 2;
+}
+
+// Skips a UTF-8 byte order mark at the start of the input; anything else stays to be read.
+void SkipByteOrderMark(std::istream& in) {
+    constexpr std::string_view c_byteOrderMark = "\xEF\xBB\xBF";
+    const auto start = in.tellg();
+    std::array<char, 3> bytes{};
+    in.read(bytes.data(), bytes.size());
+    if (in.gcount() == 3 && std::string_view(bytes.data(), bytes.size()) == c_byteOrderMark) {
+        return;
+    }
+    in.clear();
+    in.seekg(start);
 }
 
 } // namespace
@@ -218,6 +371,26 @@ YUnit YUnitFromName(std::wstring_view name) {
         }
     }
     CTavrinException(L"Unknown y unit '%1'").WithArgs(std::wstring(name)).Throw();
+}
+
+XUnit XUnitOfOption(const std::string& option, const std::string& name) {
+    try {
+        return XUnitFromString(FromUtf8(name));
+    } catch (const CTavrinException&) {
+        CTavrinException(L"The option %1 names no x unit: \"%2\".")
+            .WithArgs(FromUtf8(option), FromUtf8(name))
+            .Throw();
+    }
+}
+
+YUnit YUnitOfOption(const std::string& option, const std::string& name) {
+    try {
+        return YUnitFromName(FromUtf8(name));
+    } catch (const CTavrinException&) {
+        CTavrinException(L"The option %1 names no y unit: \"%2\".")
+            .WithArgs(FromUtf8(option), FromUtf8(name))
+            .Throw();
+    }
 }
 
 OrderedJson SpectrumToJson(const Spectrum& spectrum) {
@@ -266,11 +439,13 @@ std::string FormatSpectrumJson(const OrderedJson& json) {
 }
 
 Spectrum SpectrumFromJson(const Json& json) {
-    try {
-        return BuildSpectrum(json);
-    } catch (const Json::exception& error) {
-        RaiseBadInput(error.what());
-    }
+    return BuildSpectrum(json);
+}
+
+std::string NumberText(double value) {
+    std::array<char, 32> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), result.ptr);
 }
 
 void WriteSpectrumCsv(std::ostream& out, const Spectrum& spectrum) {
@@ -281,6 +456,7 @@ void WriteSpectrumCsv(std::ostream& out, const Spectrum& spectrum) {
 }
 
 Spectrum SpectrumFromCsv(std::istream& in, XUnit xUnit, YUnit yUnit) {
+    SkipByteOrderMark(in);
     std::vector<double> x;
     std::vector<double> y;
     std::string line;
@@ -295,7 +471,8 @@ Spectrum SpectrumFromCsv(std::istream& in, XUnit xUnit, YUnit yUnit) {
         const bool parsed = comma != std::string::npos &&
                             ParseNumber(std::string_view(line).substr(0, comma), xValue) &&
                             ParseNumber(std::string_view(line).substr(comma + 1), yValue);
-        const bool header = std::exchange(firstLine, false) && !parsed;
+        // A header names the columns; a line that holds two numbers is data, even when malformed.
+        const bool header = std::exchange(firstLine, false) && !parsed && !HoldsTwoNumbers(line);
         if (header) {
             continue;
         }
@@ -315,13 +492,15 @@ Spectrum ReadSpectrumFile(const std::filesystem::path& path, XUnit xUnit, YUnit 
     if (!in) {
         CTavrinException(L"Cannot read the spectrum file %1.").WithArgs(FromUtf8(path.string())).Throw();
     }
+    SkipByteOrderMark(in);
     in >> std::ws;
     if (in.peek() == '{') {
         Json json;
         try {
             json = Json::parse(in);
-        } catch (const Json::exception& error) {
-            RaiseBadInput(error.what());
+        } catch (const Json::parse_error& error) {
+            RaiseBadInput("the JSON is not well-formed at byte " + std::to_string(error.byte) +
+                          " (after the byte order mark and leading blanks)");
         }
         return SpectrumFromJson(json);
     }

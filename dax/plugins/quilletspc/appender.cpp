@@ -42,21 +42,6 @@ using std::numeric_limits;
 // Every offset in an SPC file is a 32-bit field.
 constexpr std::uint64_t c_largestFileSize = numeric_limits<DWORD>::max();
 
-// fdate as a file time, second 0; a date that the calendar refuses counts as 0.
-std::uint64_t FileTimeOfSpcDate(std::uint32_t fdate) {
-    const SpcDate date = UnpackSpcDate(fdate);
-    const Platform::SYSTEMTIME time{.wYear = static_cast<std::uint16_t>(date.year),
-                                    .wMonth = static_cast<std::uint16_t>(date.month),
-                                    .wDayOfWeek = 0,
-                                    .wDay = static_cast<std::uint16_t>(date.day),
-                                    .wHour = static_cast<std::uint16_t>(date.hour),
-                                    .wMinute = static_cast<std::uint16_t>(date.minute),
-                                    .wSecond = 0,
-                                    .wMilliseconds = 0};
-    Platform::FILETIME fileTime;
-    return Platform::SystemTimeToFileTime(time, fileTime) ? Platform::ToUInt64(fileTime) : 0;
-}
-
 // Seconds from the reference to the spectrum's time stamp, both local file times.
 float ZTime(const Spectrum& spectrum, std::uint64_t reference) noexcept {
     const auto ticks =

@@ -2,16 +2,28 @@
 
 #include "quilletspcimpl.h"
 
-#include <new>
-
 namespace Tavrin::Kyt::QuilletSpc {
 
-extern "C" void* CreateQuilletSpc() {
-    return static_cast<Common::QuilletBase*>(new (std::nothrow) QuilletSpcImpl());
+namespace {
+
+// The host calls the factories from C: nothing may be thrown across, and a failure, such as an allocation
+// inside a constructor, is a null result.
+template <typename Interface, typename Object> void* Create() noexcept {
+    try {
+        return static_cast<Interface*>(new Object());
+    } catch (...) {
+        return nullptr;
+    }
 }
 
-extern "C" void* CreateSaveSpectrumParametersSpc() {
-    return static_cast<Common::SaveSpectrumParametersBase*>(new (std::nothrow) SaveSpectrumParametersSpc());
+} // namespace
+
+extern "C" void* CreateQuilletSpc() noexcept {
+    return Create<Common::QuilletBase, QuilletSpcImpl>();
+}
+
+extern "C" void* CreateSaveSpectrumParametersSpc() noexcept {
+    return Create<Common::SaveSpectrumParametersBase, SaveSpectrumParametersSpc>();
 }
 
 std::array<PlugInRegistration, 2> PlugInRegistrations() noexcept {

@@ -7,9 +7,10 @@
 
 namespace Tavrin::Kyt::QuilletSpc {
 
+// Each returns a new object that the caller owns, or null when making it fails (never an exception).
 extern "C" {
-void* CreateQuilletSpc();
-void* CreateSaveSpectrumParametersSpc();
+void* CreateQuilletSpc() noexcept;
+void* CreateSaveSpectrumParametersSpc() noexcept;
 }
 
 // The records in the order the module registers them.

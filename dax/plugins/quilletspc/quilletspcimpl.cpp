@@ -1,40 +1,38 @@
 #include "quilletspcimpl.h"
 
-#include "missingoperation.h"
+#include "byteviewbuffer.h"
+#include "diagnostics/tavrinexception.h"
+#include "records/littleendian.h"
 #include "records/spcrecords.h"
 #include "singlefileloader.h"
 #include "spcextension.h"
 #include "spcfilereader.h"
 #include "spectrum.h"
+#include "spectrumstream.h"
 #include "usermessages.h"
+
+#include <cstdint>
+#include <istream>
 
 namespace Tavrin::Kyt::QuilletSpc {
 
 QuilletSpcImpl::QuilletSpcImpl() : m_parameters(std::make_shared<SaveSpectrumParametersSpc>()) {}
 
-std::wstring QuilletSpcImpl::SaveResults(const Common::MeasurementChannelResults& /*results*/,
-                                         bool /*oneFile*/, const Common::InputVariables* /*variables*/,
-                                         const Common::SaveSpectrumParametersBase* /*parameters*/,
-                                         Common::XUnit /*xUnit*/, std::int32_t /*sampleProcessing*/,
-                                         bool /*darkCorrectSample*/, bool /*darkCorrectReference*/) {
-    TAVRIN_MISSING_OPERATION(L"QuilletSpcImpl::SaveResults", L"the save driver");
-}
-
-std::wstring QuilletSpcImpl::SaveSpectrum(const Common::Spectrum& /*spectrum*/,
-                                          const Common::InputVariables* /*variables*/,
-                                          const Common::SaveSpectrumParametersBase* /*parameters*/,
-                                          std::wstring /*customInformation*/) {
-    TAVRIN_MISSING_OPERATION(L"QuilletSpcImpl::SaveSpectrum", L"the save driver");
-}
-
 std::shared_ptr<Common::SaveSpectrumParametersBase> QuilletSpcImpl::GetParameters() const {
+    return Parameters();
+}
+
+std::shared_ptr<SaveSpectrumParametersSpc> QuilletSpcImpl::Parameters() const {
+    const std::scoped_lock lock(m_parametersLock);
     return m_parameters;
 }
 
 void QuilletSpcImpl::SetParameters(std::shared_ptr<Common::SaveSpectrumParametersBase> parameters) {
     auto sp = std::dynamic_pointer_cast<SaveSpectrumParametersSpc>(std::move(parameters));
     CheckPointer(sp);
-    m_parameters = std::move(sp);
+    const std::scoped_lock lock(m_parametersLock);
+    // The previous parameters are released after the lock, with the last reference that sp then holds.
+    m_parameters.swap(sp);
 }
 
 Common::Spectrum QuilletSpcImpl::Load(std::wstring fileName) {
@@ -64,8 +62,21 @@ Common::Spectrum QuilletSpcImpl::Load(std::wstring fileName) {
     return LoadSpectrum(binaryLog);
 }
 
-std::vector<Common::Spectrum> QuilletSpcImpl::LoadAll(std::wstring /*fileName*/, const bool* /*stop*/) {
-    TAVRIN_MISSING_OPERATION(L"QuilletSpcImpl::LoadAll", L"the multi-spectrum loader");
+// Defined here with Load, whose source its checks name.
+Common::Spectrum LoadSpectrum(std::span<const std::byte> binaryLog) {
+    constexpr std::size_t c_versionSize = sizeof(std::int32_t);
+    const std::int32_t version =
+        binaryLog.size() >= c_versionSize ? LoadLittleEndian<std::int32_t>(binaryLog, 0) : std::int32_t{0};
+    CheckCondition(version > 0 && version <= QuilletSpcImpl::m_currentVersionBinaryLog);
+    ByteViewBuffer buffer(binaryLog.subspan(c_versionSize));
+    std::istream stream(&buffer);
+    // The empty spectrum for loading, made once: the stream reader replaces every part of it that the stream
+    // holds with new objects (vectors and descriptors included), so a copy shares nothing with the result,
+    // and making it anew would ask for the computer name and the clock on every load.
+    static const Common::Spectrum c_emptySpectrum;
+    Common::Spectrum spectrum = c_emptySpectrum;
+    stream >> spectrum;
+    return spectrum;
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -1,10 +1,17 @@
 // The SPC file-IO object: saves spectra into SPC files, appends to them and loads them back.
+//
+// Threads: GetParameters and SetParameters may be called from several threads at once on one object; the
+// pointer to the parameters is guarded by a lock. Saves and loads keep no state in the object, so they
+// may run on several threads too; a file that two of them share is coordinated by file locks. The
+// parameter object itself is shared with the host and not guarded: changing its fields while another
+// thread saves with it is the host's to avoid (set a new object instead).
 #pragma once
 
 #include "quilletbase.h"
 #include "savespectrumparametersspc.h"
 
 #include <memory>
+#include <mutex>
 
 namespace Tavrin::Kyt::QuilletSpc {
 
@@ -30,7 +37,18 @@ public:
     Common::Spectrum Load(std::wstring fileName) override;
     std::vector<Common::Spectrum> LoadAll(std::wstring fileName, const bool* stop) override;
 
+    // The parameters passed with a save, else the object's own, as SPC save parameters that a save may
+    // use: parameters of another plug-in fail the null-pointer check "spcParams", and appending together
+    // with the running index fails the condition check.
+    std::shared_ptr<const SaveSpectrumParametersSpc>
+    CheckParameters(const Common::SaveSpectrumParametersBase* parameters) const;
+
 private:
+    // The object's own parameters; every read of m_parameters goes through here.
+    std::shared_ptr<SaveSpectrumParametersSpc> Parameters() const;
+
+    mutable std::mutex m_parametersLock;
+    // Guarded by m_parametersLock.
     std::shared_ptr<SaveSpectrumParametersSpc> m_parameters;
 };
 

@@ -113,8 +113,16 @@ std::optional<Platform::FileLock> LockTarget(const std::wstring& fileName) {
 
 } // namespace
 
-std::string MakeSingleFileContent(const Spectrum& spectrum, std::wstring_view timestamp,
-                                  SpectrumFormat format, std::wstring_view customInformation) {
+namespace {
+
+// The file up to its log text: records, arrays, room for the log block header, and the binary log.
+struct FileStart {
+    std::string content;
+    std::uint64_t logOffset = 0;
+    std::size_t binarySize = 0;
+};
+
+FileStart StartFile(const Spectrum& spectrum, std::wstring_view timestamp, SpectrumFormat format) {
     const std::vector<double>& x = spectrum.X();
     const std::vector<double>& y = spectrum.Y();
     const std::size_t count = y.size();
@@ -156,7 +164,8 @@ std::string MakeSingleFileContent(const Spectrum& spectrum, std::wstring_view ti
     mainHeader.flogoff = gsl::narrow<std::uint32_t>(logOffset);
 
     // The records and arrays in file order; the log block header is filled in once its parts are known.
-    std::string content;
+    FileStart start;
+    std::string& content = start.content;
     content.reserve(gsl::narrow<std::size_t>(logOffset) + SpcLogBlockHeader::c_size + 24 * count + 8192);
     AppendRecord(content, mainHeader);
     if ((mainHeader.ftflgs & TXVALS) != 0) {
@@ -167,13 +176,16 @@ std::string MakeSingleFileContent(const Spectrum& spectrum, std::wstring_view ti
     content.append(SpcLogBlockHeader::c_size, '\0');
     const std::size_t binaryStart = content.size();
     AppendBinaryLog(content, spectrum);
-    const std::size_t binarySize = content.size() - binaryStart;
+    start.logOffset = logOffset;
+    start.binarySize = content.size() - binaryStart;
+    return start;
+}
 
-    const std::string logText = MakeLogText(spectrum, customInformation);
-    CheckCondition(logText.length() <= numeric_limits<DWORD>::max() - 3);
+std::string FinishFile(FileStart start, std::string_view logText) {
+    std::string& content = start.content;
     const std::uint64_t logSize =
-        SpcLogBlockHeader::c_size + binarySize + logText.size() + c_logTextEnd.size();
-    CheckConditionExplained(logOffset + logSize <= numeric_limits<DWORD>::max(),
+        SpcLogBlockHeader::c_size + start.binarySize + logText.size() + c_logTextEnd.size();
+    CheckConditionExplained(start.logOffset + logSize <= numeric_limits<DWORD>::max(),
                             L"The spectrum is too large for an SPC file.");
     content += logText;
     content.append(c_logTextEnd.data(), c_logTextEnd.size());
@@ -181,19 +193,29 @@ std::string MakeSingleFileContent(const Spectrum& spectrum, std::wstring_view ti
     SpcLogBlockHeader logHeader;
     logHeader.logsizd = gsl::narrow<std::uint32_t>(logSize);
     logHeader.logsizm = LogBlockMemorySize(logHeader.logsizd);
-    logHeader.logtxto = gsl::narrow<std::uint32_t>(SpcLogBlockHeader::c_size + binarySize);
-    logHeader.logbins = gsl::narrow<std::uint32_t>(binarySize);
+    logHeader.logtxto = gsl::narrow<std::uint32_t>(SpcLogBlockHeader::c_size + start.binarySize);
+    logHeader.logbins = gsl::narrow<std::uint32_t>(start.binarySize);
     const auto logHeaderBytes = EncodeRecord(logHeader);
     std::copy_n(reinterpret_cast<const char*>(logHeaderBytes.data()), logHeaderBytes.size(),
-                content.begin() + gsl::narrow<std::ptrdiff_t>(logOffset));
-    return content;
+                content.begin() + gsl::narrow<std::ptrdiff_t>(start.logOffset));
+    return std::move(content);
+}
+
+} // namespace
+
+std::string MakeSingleFileContent(const Spectrum& spectrum, std::wstring_view timestamp,
+                                  SpectrumFormat format, std::wstring_view customInformation) {
+    FileStart start = StartFile(spectrum, timestamp, format);
+    return FinishFile(std::move(start), MakeLogText(spectrum, customInformation));
 }
 
 void SaveSingleFile(std::wstring fileName, const Spectrum& spectrum, std::wstring timestamp,
                     const SaveSpectrumParametersSpc* parameters, std::wstring customInformation) {
     CheckPointer(parameters);
-    const std::string content =
-        MakeSingleFileContent(spectrum, timestamp, parameters->SpectrumFormat, customInformation);
+    FileStart start = StartFile(spectrum, timestamp, parameters->SpectrumFormat);
+    const std::string logText = MakeLogText(spectrum, customInformation);
+    CheckCondition(logText.length() <= numeric_limits<DWORD>::max() - 3);
+    const std::string content = FinishFile(std::move(start), logText);
     auto lock = LockTarget(fileName);
     try {
         // A file rewritten in place must not be rolled back later to what an interrupted append left.

@@ -116,4 +116,19 @@ std::vector<std::byte> SpcFileReader::ReadBytes(std::uint64_t offset, std::uint6
     return bytes;
 }
 
+void SpcFileReader::ReadInto(std::uint64_t offset, std::span<std::byte> buffer,
+                             std::wstring_view what) const {
+    RequireBytes(offset, buffer.size(), what);
+    if (ReadAt(offset, buffer) != buffer.size()) {
+        RaiseCutShort(offset, buffer.size(), what);
+    }
+}
+
+std::vector<std::byte> SpcFileReader::ReadBytesUpToEnd(std::uint64_t offset, std::uint64_t count) const {
+    const std::uint64_t available = offset < m_size ? std::min(count, m_size - offset) : 0;
+    std::vector<std::byte> bytes(gsl::narrow<std::size_t>(available));
+    bytes.resize(ReadAt(offset, bytes));
+    return bytes;
+}
+
 } // namespace Tavrin::Kyt::QuilletSpc

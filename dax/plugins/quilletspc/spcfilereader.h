@@ -40,6 +40,12 @@ public:
 
     // count bytes from offset; refused, before anything is allocated, when the file does not hold them.
     std::vector<std::byte> ReadBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
+    // Fills buffer from offset; a file that ends before the buffer is full raises the same failure.
+    void ReadInto(std::uint64_t offset, std::span<std::byte> buffer, std::wstring_view what) const;
+    // Up to count bytes from offset: fewer where the file ends first, none from beyond its end.
+    std::vector<std::byte> ReadBytesUpToEnd(std::uint64_t offset, std::uint64_t count) const;
+    // Raises CTavrinException naming what, when the file does not hold count bytes from offset.
+    void RequireBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
 
 private:
     // The start of the file, read at once: the headers and the log block of a small file lie in it, so
@@ -48,7 +54,6 @@ private:
 
     // Fills buffer from offset as far as the file goes; returns the number of bytes read.
     std::size_t ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const;
-    void RequireBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
     [[noreturn]] void RaiseCutShort(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
 
     std::wstring m_fileName;

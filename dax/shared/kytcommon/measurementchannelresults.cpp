@@ -4,6 +4,7 @@
 
 #include "diagnostics/tavrinexception.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Tavrin::Kyt::Common {
@@ -26,19 +27,36 @@ MeasurementChannelResults::MeasurementChannelResults(Spectrum sample, Spectrum r
       m_customInformation(std::move(customInformation)) {}
 
 Spectrum MeasurementChannelResults::GetReference(bool darkCorrected) const {
+    std::unique_lock lock(m_lock);
+    const Spectrum reference = m_reference;
+    lock.unlock();
+    return GetReference(reference, darkCorrected);
+}
+
+Spectrum MeasurementChannelResults::GetReference(const Spectrum& reference, bool darkCorrected) const {
     if (!darkCorrected) {
-        return m_reference;
+        return reference;
     }
     if (m_useDarkForReference) {
         if (m_darkForReference == nullptr || m_darkForReference->Y().empty()) {
             RaiseNoValidDark(TAVRIN_LOCATION());
         }
-        return m_reference.DarkCorrected(*m_darkForReference, m_skipIntegrationTimeTest);
+        return reference.DarkCorrected(*m_darkForReference, m_skipIntegrationTimeTest);
     }
     if (m_dark.Y().empty()) {
         RaiseNoValidDark(TAVRIN_LOCATION());
     }
-    return m_reference.DarkCorrected(m_dark, m_skipIntegrationTimeTest);
+    return reference.DarkCorrected(m_dark, m_skipIntegrationTimeTest);
+}
+
+Spectrum MeasurementChannelResults::ReferenceForRatio(bool darkCorrected) const {
+    // The ratio replaces the zeros of the reference's Y in place. A dark-corrected reference has a new Y
+    // anyway; the stored one gets a copy of its own first, so that neither the spectrum that the channel
+    // was built from nor a reference handed out earlier is written while others may read it.
+    if (!darkCorrected && std::ranges::find(m_reference.Y(), 0.0) != m_reference.Y().end()) {
+        m_reference = m_reference.WithOwnValues();
+    }
+    return GetReference(m_reference, darkCorrected);
 }
 
 Spectrum MeasurementChannelResults::GetSample(bool darkCorrected, Common::YUnit yUnit,
@@ -63,16 +81,16 @@ Spectrum MeasurementChannelResults::GetSample(bool darkCorrected, Common::YUnit 
         result = result.CountsPerSecond();
         break;
     case YUnitTransmittance:
-        result = result.Transmittance(GetReference(darkCorrected));
+        result = result.Transmittance(ReferenceForRatio(darkCorrected));
         break;
     case YUnitReflectance:
-        result = result.Reflectance(GetReference(darkCorrected));
+        result = result.Reflectance(ReferenceForRatio(darkCorrected));
         break;
     case YUnitAbsorbance:
-        result = result.Absorbance(GetReference(darkCorrected));
+        result = result.Absorbance(ReferenceForRatio(darkCorrected));
         break;
     case YUnitKubelkaMunk:
-        result = result.KubelkaMunk(GetReference(darkCorrected));
+        result = result.KubelkaMunk(ReferenceForRatio(darkCorrected));
         break;
     case YUnitPercent:
         result = result.PercentOfMaximum();

@@ -18,13 +18,12 @@ constexpr double c_defaultDecay = 10.0;
 constexpr std::int32_t c_defaultExtendedCount = 256;
 constexpr std::int32_t c_defaultConverterBits = 16;
 
-// The largest absorbance that a converter of that width can resolve.
-double MaxAbsorbanceOf(std::int32_t converterBits) {
+} // namespace
+
+double Spectrum::MaxAbsorbanceOf(std::int32_t converterBits) {
     const std::int32_t bits = converterBits > 0 ? converterBits : c_defaultConverterBits;
     return std::log10(std::exp2(bits) - 1.0);
 }
-
-} // namespace
 
 Spectrum::Spectrum()
     : m_x(std::make_shared<std::vector<double>>()), m_y(std::make_shared<std::vector<double>>()),
@@ -38,8 +37,17 @@ Spectrum::Spectrum(Common::YUnit yUnit, std::vector<double> y, Common::Context c
                    std::shared_ptr<const Common::SpectrometerProperties> properties,
                    std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
                    double sensorTemperature)
-    : m_y(std::make_shared<std::vector<double>>(std::move(y))), m_yUnit(yUnit),
-      m_spectrometerDescription(std::move(description)), m_context(std::move(context)),
+    : Spectrum(XUnitPixel, nullptr, yUnit, std::move(y), std::move(context), std::move(description),
+               std::move(properties), std::move(acquisitionParameters), sensorTemperature) {}
+
+Spectrum::Spectrum(Common::XUnit xUnit, std::shared_ptr<std::vector<double>> x, Common::YUnit yUnit,
+                   std::vector<double> y, Common::Context context,
+                   std::shared_ptr<const Common::SpectrometerDescription> description,
+                   std::shared_ptr<const Common::SpectrometerProperties> properties,
+                   std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
+                   double sensorTemperature)
+    : m_x(std::move(x)), m_y(std::make_shared<std::vector<double>>(std::move(y))), m_xUnit(xUnit),
+      m_yUnit(yUnit), m_spectrometerDescription(std::move(description)), m_context(std::move(context)),
       m_acquisitionParameters(std::move(acquisitionParameters)),
       m_spectrometerProperties(std::move(properties)), m_sensorTemperature(sensorTemperature) {
     const auto count = gsl::narrow<std::int32_t>(m_y->size());
@@ -50,14 +58,23 @@ Spectrum::Spectrum(Common::YUnit yUnit, std::vector<double> y, Common::Context c
         m_spectrometerDescription ? m_spectrometerDescription->SpectrometerWavelengthMax
                                   : c_defaultWavelengthMax,
         true, c_defaultDecay, c_defaultExtendedCount, count);
-    m_x = std::make_shared<std::vector<double>>(m_y->size());
-    std::iota(m_x->begin(), m_x->end(), 0.0);
+    if (m_x) {
+        CheckCondition(m_x->size() == m_y->size());
+    } else {
+        m_x = std::make_shared<std::vector<double>>(m_y->size());
+        std::iota(m_x->begin(), m_x->end(), 0.0);
+    }
     CheckPointer(m_spectrometerDescription);
     m_maxAbsorbance = MaxAbsorbanceOf(m_spectrometerDescription->ADConverterBits);
 }
 
 Spectrum Spectrum::WithOperations(std::vector<Operation> operations) const {
     return With({.Operations = std::move(operations)});
+}
+
+Spectrum Spectrum::WithOwnValues() const {
+    return With(
+        {.X = std::make_shared<std::vector<double>>(*m_x), .Y = std::make_shared<std::vector<double>>(*m_y)});
 }
 
 Spectrum Spectrum::WithResamplingParameters(

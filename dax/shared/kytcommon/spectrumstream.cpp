@@ -47,6 +47,8 @@ std::istream& operator>>(std::istream& in, Spectrum& spectrum) {
     auto description = std::make_shared<SpectrometerDescription>();
     spectrum.m_spectrometerDescription = description;
     in >> *description;
+    // Not in the stream: the ceiling follows from the description, as in a spectrum built from one.
+    spectrum.m_maxAbsorbance = Spectrum::MaxAbsorbanceOf(description->ADConverterBits);
 
     in >> spectrum.m_context;
 

@@ -126,30 +126,21 @@ void SuperSampling::SetSpectrometerProperties(const SpectrometerProperties& prop
     m_wavelengthToPixel = properties.Q;
 }
 
-std::size_t SuperSampling::WindowLength() const noexcept {
-    return 2 * static_cast<std::size_t>(m_extendedCount) + 1;
-}
-
 void SuperSampling::Initialize() {
     const auto count = static_cast<std::size_t>(m_transSamplePointCount);
-    const std::size_t window = WindowLength();
     m_xValues.assign(count, 0.0);
     m_pixValsForRecon.assign(count, 0.0);
     GetXValues();
 
-    m_reconCentres.resize(count);
-    m_reconWeights.resize(count * window);
+    m_reconPoints.resize(count);
     for (std::size_t counter = 0; counter < count; ++counter) {
         const double position = m_pixValsForRecon[counter];
-        const std::size_t centre = NearestPixel(position);
-        m_reconCentres[counter] = centre;
-        const std::span<double> weights = std::span(m_reconWeights).subspan(counter * window, window);
-        for (std::size_t index = 0; index < window; ++index) {
-            // The source pixel of this weight is centre - E + index.
-            const double pixel = static_cast<double>(centre + index) - static_cast<double>(m_extendedCount);
-            const double argument = std::abs(position - pixel) * std::numbers::pi;
-            weights[index] = argument < c_smallestSincArgument ? 1.0 : std::sin(argument) / argument;
-        }
+        ReconstructionPoint& point = m_reconPoints[counter];
+        point.Centre = NearestPixel(position);
+        point.Offset = position - static_cast<double>(point.Centre);
+        point.Scale = std::sin(point.Offset * std::numbers::pi) / std::numbers::pi;
+        const double argument = std::abs(point.Offset) * std::numbers::pi;
+        point.CentreWeight = argument < c_smallestSincArgument ? 1.0 : std::sin(argument) / argument;
     }
 
     m_paddingFactors.resize(static_cast<std::size_t>(m_extendedCount) + 1);
@@ -230,6 +221,26 @@ std::vector<double> SuperSampling::ExtendedSignal(std::span<const double> dataIn
     return filtered;
 }
 
+double SuperSampling::Reconstruct(std::span<const double> signal,
+                                  const ReconstructionPoint& point) const noexcept {
+    // Window pixels c - E to c + E sit at c to c + 2E of the extended signal.
+    const auto padding = static_cast<std::size_t>(m_extendedCount);
+    const std::size_t centre = point.Centre + padding;
+    // Pixels c - k and c + k share the sign (-1)^k of their weights, and their two quotients one divisor:
+    // a / (delta + k) + b / (delta - k) = (a (delta - k) + b (delta + k)) / ((delta + k) (delta - k)).
+    double sum = 0.0;
+    double sign = -1.0;
+    for (std::size_t distance = 1; distance <= padding; ++distance) {
+        const auto offset = static_cast<double>(distance);
+        const double before = point.Offset + offset;
+        const double after = point.Offset - offset;
+        sum += sign * (signal[centre - distance] * after + signal[centre + distance] * before) /
+               (before * after);
+        sign = -sign;
+    }
+    return point.CentreWeight * signal[centre] + point.Scale * sum;
+}
+
 void SuperSampling::DoSuperSampling(std::span<const double> dataIn, std::span<double> dataOut,
                                     std::span<double> xDataOut) const {
     CheckCondition(dataIn.size() == (size_t)m_sourceSamplePointCount);
@@ -237,16 +248,8 @@ void SuperSampling::DoSuperSampling(std::span<const double> dataIn, std::span<do
     CheckCondition(xDataOut.size() == (size_t)m_transSamplePointCount);
 
     const std::vector<double> signal = ExtendedSignal(dataIn);
-    const std::size_t window = WindowLength();
     for (std::size_t counter = 0; counter < dataOut.size(); ++counter) {
-        // Window pixels c - E to c + E sit at c to c + 2E of the extended signal.
-        const std::span<const double> values = std::span(signal).subspan(m_reconCentres[counter], window);
-        const std::span<const double> weights = std::span(m_reconWeights).subspan(counter * window, window);
-        double sum = 0.0;
-        for (std::size_t index = 0; index < window; ++index) {
-            sum += values[index] * weights[index];
-        }
-        dataOut[counter] += sum;
+        dataOut[counter] += Reconstruct(signal, m_reconPoints[counter]);
     }
 
     const double scale = m_xAxis == XUnitNanometers ? c_nanometresPerMetre : 1.0;

@@ -17,8 +17,10 @@ namespace Tavrin::Kyt::Common {
 
 class SuperSampling {
 public:
-    // Checks every parameter and computes the output points and their sinc weights. The object does not
-    // change afterwards, so one instance may serve several threads at once.
+    // Checks every parameter and computes the output points and the factors of their sinc weights. The
+    // object does not change afterwards, so one instance may serve several threads at once. Its memory
+    // grows with the number of output points only, not with the window: a few hundred kilobytes at the
+    // largest settings.
     SuperSampling(const ResamplingParameters& parameters, const SpectrometerProperties& properties);
 
     // The resampler of the process-wide one-entry cache; a new one replaces it when the parameters or the
@@ -41,18 +43,29 @@ private:
     void SetSourceSamplePointCount(std::int32_t newVal);
     void SetSpectrometerProperties(const SpectrometerProperties& properties);
 
+    // The sinc weight of source pixel c + m for an output point at c + delta, c its nearest pixel, is
+    // sin(pi |delta - m|) / (pi |delta - m|) = (-1)^m sin(pi delta) / (pi (delta - m)): one factor per
+    // point, so the weights of its window of 2E + 1 pixels are computed as they are used, not stored.
+    struct ReconstructionPoint {
+        // The source pixel nearest to the output point: the first of its window in the extended signal.
+        std::size_t Centre = 0;
+        // The output position minus Centre, within [-0.5, 0.5).
+        double Offset = 0.0;
+        // sin(pi Offset) / pi.
+        double Scale = 0.0;
+        // The weight of Centre itself.
+        double CentreWeight = 0.0;
+    };
+
     void Initialize();
     void GetXValues();
     bool Matches(const ResamplingParameters& parameters, const SpectrometerProperties& properties) const;
-    std::size_t WindowLength() const noexcept;
     std::vector<double> ExtendedSignal(std::span<const double> dataIn) const;
+    double Reconstruct(std::span<const double> signal, const ReconstructionPoint& point) const noexcept;
 
     std::vector<double> m_xValues;
     std::vector<double> m_pixValsForRecon;
-    // The source pixel nearest to each output point: the first of its window in the extended signal.
-    std::vector<std::size_t> m_reconCentres;
-    // T rows of 2E + 1 weights, one row after the other.
-    std::vector<double> m_reconWeights;
+    std::vector<ReconstructionPoint> m_reconPoints;
     // exp(-m^2 / Decay) for m = 0 to E: the fall-off of the padding beyond each edge.
     std::vector<double> m_paddingFactors;
     double m_decayParameter = 0.0;

@@ -2,9 +2,9 @@
 #include "diagnostics/tavrinexception.h"
 
 #include "platform/codepage.h"
+#include "platform/systemerror.h"
 #include "text/tavrintext.h"
 
-#include <cstring>
 #include <string_view>
 
 namespace Tavrin {
@@ -69,8 +69,8 @@ constexpr Named c_facilities[] = {
 };
 
 // The COM codes that have a message of their own on the platform the module came from. Codes of facility
-// WIN32 carry system error numbers (errno on Linux), whose texts come from the C library; the one such
-// code listed here is out of memory, which the module reports in its HRESULT form.
+// WIN32 carry Windows error codes, whose texts are those of the system error numbers they translate; the
+// one such code listed here is out of memory, which the module reports in its HRESULT form.
 constexpr Named c_comMessages[] = {
     {0x8007000E, L"Not enough memory resources are available to complete this operation."},
     {0x80004001, L"Not implemented"},
@@ -95,22 +95,13 @@ std::wstring ComMessage(std::uint32_t code) {
     return {};
 }
 
-std::wstring ErrnoMessage(std::uint32_t number) {
-    if (number == 0 || number > 4095) {
-        return {};
-    }
-    // strerrordesc_np knows only real errno values and answers null otherwise.
-    const char* text = strerrordesc_np(static_cast<int>(number));
-    return text != nullptr ? Platform::FromAnsi(text) : std::wstring();
-}
-
 // The system's message for one code, or nothing.
 std::wstring SystemMessage(std::uint32_t code) {
     if (auto text = ComMessage(code); !text.empty()) {
         return text;
     }
     if ((code & 0xFFFF0000U) == 0x80070000U) {
-        return ErrnoMessage(code & 0xFFFF);
+        return Platform::ErrnoText(Platform::ErrnoOfWindowsError(code & 0xFFFF));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/mfc.h"
+#include "platform/systemerror.h"
 #include "platform/unicode.h"
 #include "text/tavrintext.h"
 
@@ -43,7 +44,9 @@ std::wstring ReplaceCrLf(std::wstring text) {
 } // namespace
 
 CTavrinException::CTavrinException(std::wstring message)
-    : m_hresult(c_hrTavrinMessage), m_message(std::move(message)) {}
+    : m_hresult(c_hrTavrinMessage), m_message(std::move(message)) {
+    ComposeNarrowText();
+}
 
 CTavrinException::CTavrinException(const wchar_t* messageOrResource) : m_hresult(c_hrTavrinMessage) {
     if (messageOrResource == nullptr) {
@@ -53,30 +56,43 @@ CTavrinException::CTavrinException(const wchar_t* messageOrResource) : m_hresult
                     ? Text::LoadStringResource(
                           static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(messageOrResource)))
                     : std::wstring(messageOrResource);
+    ComposeNarrowText();
 }
 
 CTavrinException::CTavrinException(int resourceNumber) : m_hresult(ResourceHResult(resourceNumber)) {
     m_message = Text::LoadStringResource(static_cast<std::uint32_t>(resourceNumber));
+    ComposeNarrowText();
 }
 
 CTavrinException::CTavrinException(HRESULT code, std::wstring text) : m_message(std::move(text)) {
     AnalyzeCOMError(code);
+    ComposeNarrowText();
 }
 
 CTavrinException::CTavrinException(const Platform::_com_error& error) {
     AnalyzeCOMError(error.Error(), error.ErrorInfo());
+    ComposeNarrowText();
 }
 
 CTavrinException::CTavrinException(const std::exception& error)
-    : m_hresult(c_hrTavrinMessage), m_message(Platform::FromAnsi(error.what())) {}
+    : m_hresult(c_hrTavrinMessage), m_message(Platform::FromAnsi(error.what())) {
+    ComposeNarrowText();
+}
 
 CTavrinException::CTavrinException(const boost::system::system_error& error)
     : m_message(Platform::FromAnsi(error.what())) {
-    AnalyzeCOMError(error.code().value());
+    // A system error number reaches hosts as the Windows code that they know.
+    const auto& category = error.code().category();
+    const bool systemNumber =
+        category == boost::system::system_category() || category == boost::system::generic_category();
+    AnalyzeCOMError(systemNumber ? Platform::HResultFromErrno(error.code().value()) : error.code().value());
+    ComposeNarrowText();
 }
 
 CTavrinException::CTavrinException(const Platform::CException& error)
-    : m_hresult(c_hrTavrinMessage), m_message(GetCExceptionMessageProvider()(error)) {}
+    : m_hresult(c_hrTavrinMessage), m_message(GetCExceptionMessageProvider()(error)) {
+    ComposeNarrowText();
+}
 
 CTavrinException::~CTavrinException() {
     if (const auto hook = g_exceptionHook.load()) {
@@ -88,6 +104,7 @@ CTavrinException& CTavrinException::WithArgs(const Text::FormatArg& arg1) {
     const std::wstring text1 = arg1.ToText();
     m_text = ReplaceCrLf(Text::FormatString(m_message, text1));
     m_arguments = Text::FormatPrintf(L"\nArg%d: '%s'", 1, text1);
+    ComposeNarrowText();
     return *this;
 }
 
@@ -97,6 +114,7 @@ CTavrinException& CTavrinException::WithArgs(const Text::FormatArg& arg1, const 
     m_text = ReplaceCrLf(Text::FormatString(m_message, text1, text2));
     m_arguments =
         Text::FormatPrintf(L"\nArg%d: '%s'", 1, text1) + Text::FormatPrintf(L"\nArg%d: '%s'", 2, text2);
+    ComposeNarrowText();
     return *this;
 }
 
@@ -104,6 +122,7 @@ CTavrinException& CTavrinException::SetLocation(std::wstring where) {
     if (m_location.empty()) {
         m_location = std::move(where);
         m_hasLocation = true;
+        ComposeNarrowText();
     }
     return *this;
 }
@@ -159,6 +178,7 @@ CTavrinException& CTavrinException::AnalyzeCOMError(HRESULT code,
         m_message = SystemErrorText(m_hresult);
     }
     m_hasLocation = !m_location.empty();
+    ComposeNarrowText();
     return *this;
 }
 
@@ -173,18 +193,18 @@ std::wstring CTavrinException::GetFullMessage() const {
                               substituted ? m_arguments : std::wstring());
 }
 
+void CTavrinException::ComposeNarrowText() {
+    m_narrowText = Platform::ToUtf8(GetFullMessage());
+}
+
 const char* CTavrinException::what() const noexcept {
-    try {
-        m_narrowText = Platform::ToUtf8(GetFullMessage());
-    } catch (...) {
-        m_narrowText.clear();
-    }
     return m_narrowText.c_str();
 }
 
 CTavrinException CTavrinException::FromCode(HRESULT hr, std::wstring message) {
     CTavrinException error{std::move(message)};
     error.m_hresult = hr;
+    error.ComposeNarrowText();
     return error;
 }
 

@@ -3,6 +3,8 @@
 
 #include "platform/hresult.h"
 
+#include "platform/windowsmacros_push.h"
+
 namespace Tavrin::Platform {
 
 class CAtlException {
@@ -13,3 +15,5 @@ public:
 };
 
 } // namespace Tavrin::Platform
+
+#include "platform/windowsmacros_pop.h"

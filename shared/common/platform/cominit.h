@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/windowsmacros_push.h"
+
 namespace Tavrin::Platform {
 
 inline constexpr std::uint32_t COINIT_MULTITHREADED = 0x0;
@@ -23,3 +25,5 @@ HRESULT CoInitialize();
 void CoUninitialize();
 
 } // namespace Tavrin::Platform
+
+#include "platform/windowsmacros_pop.h"

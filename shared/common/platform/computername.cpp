@@ -1,7 +1,7 @@
 #include "platform/computername.h"
 
 #include "diagnostics/tavrinexception.h"
-#include "platform/hresult.h"
+#include "platform/systemerror.h"
 #include "platform/unicode.h"
 
 #include <array>
@@ -14,9 +14,7 @@ namespace Tavrin::Platform {
 std::wstring GetComputerName() {
     std::array<char, HOST_NAME_MAX + 1> buffer{};
     if (gethostname(buffer.data(), buffer.size()) != 0) {
-        CTavrinException(HResultFromWin32(static_cast<std::uint32_t>(errno)), L"")
-            .SetLocation(TAVRIN_LOCATION())
-            .Throw();
+        RaiseErrno(errno, L"", TAVRIN_LOCATION());
     }
     // A name that filled the buffer may lack its terminator.
     buffer.back() = '\0';

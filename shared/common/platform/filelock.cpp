@@ -1,6 +1,7 @@
 #include "platform/filelock.h"
 
 #include "diagnostics/tavrinexception.h"
+#include "platform/systemerror.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -22,7 +23,7 @@ struct flock WholeFile(LockKind kind) {
 }
 
 [[noreturn]] void RaiseErrno(int number, const std::wstring& location) {
-    CTavrinException(HResultFromWin32(static_cast<std::uint32_t>(number)), L"").SetLocation(location).Throw();
+    Platform::RaiseErrno(number, L"", location);
 }
 
 // Takes the lock if no other open file holds a conflicting one; false if one does.

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include "diagnostics/tavrinexception.h"
+#include "platform/systemerror.h"
 #include "platform/unicode.h"
 #include "text/tavrintext.h"
 
@@ -135,8 +136,7 @@ std::wstring FileErrorText(HRESULT hr, const std::wstring& path) {
 }
 
 void RaiseFileError(const std::error_code& error, const std::wstring& path, const std::wstring& location) {
-    const HRESULT hr = HResultFromWin32(static_cast<std::uint32_t>(error.value()));
-    CTavrinException(hr, FileErrorText(hr, path)).SetLocation(location).Throw();
+    RaiseErrno(error.value(), path, location);
 }
 
 std::string ReadAll(const FileDescriptor& file) {
@@ -148,9 +148,7 @@ std::string ReadAll(const FileDescriptor& file) {
             continue;
         }
         if (count < 0) {
-            CTavrinException(HResultFromWin32(static_cast<std::uint32_t>(errno)), L"")
-                .SetLocation(TAVRIN_LOCATION())
-                .Throw();
+            RaiseErrno(errno, L"", TAVRIN_LOCATION());
         }
         if (count == 0) {
             return content;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/windowsmacros_push.h"
+
 namespace Tavrin {
 
 using HRESULT = std::int32_t;
@@ -38,3 +40,5 @@ constexpr HRESULT HResultFromWin32(std::uint32_t code) noexcept {
 }
 
 } // namespace Tavrin
+
+#include "platform/windowsmacros_pop.h"

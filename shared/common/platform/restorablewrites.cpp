@@ -2,6 +2,7 @@
 
 #include "diagnostics/tavrinexception.h"
 #include "platform/rollbackjournal.h"
+#include "platform/systemerror.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -104,16 +105,16 @@ void WriteRegionsRestorably(const FileDescriptor& file, const std::wstring& path
     if (restoreError == 0 && ::fdatasync(file.Get()) != 0) {
         restoreError = errno;
     }
-    const HRESULT hr = HResultFromWin32(static_cast<std::uint32_t>(error));
     if (restoreError == 0) {
         if (journal) {
             journal->Finish();
         }
-        CTavrinException(hr, FileErrorText(hr, path)).SetLocation(TAVRIN_LOCATION()).Throw();
+        RaiseErrno(error, path, TAVRIN_LOCATION());
     }
     // The journal stays: the next access to the file rolls it back.
-    CTavrinException(hr, FileErrorText(hr, path) + L"\nThe file could not be put back as it was: " +
-                             FileErrorText(HResultFromWin32(static_cast<std::uint32_t>(restoreError)), path))
+    CTavrinException::FromCode(HResultFromErrno(error),
+                               ErrnoText(error, path) + L"\nThe file could not be put back as it was: " +
+                                   ErrnoText(restoreError, path))
         .SetLocation(TAVRIN_LOCATION())
         .Throw();
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/windowsmacros_push.h"
+
 namespace Tavrin::COM {
 
 // Initialises COM on the thread for its lifetime. With onlyIfNotYet, a thread on which COM is already
@@ -34,3 +36,5 @@ bool IsInitialized();
 bool IgnoreCoInitializeExError();
 
 } // namespace Tavrin::COM
+
+#include "platform/windowsmacros_pop.h"

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/windowsmacros_push.h"
+
 namespace Tavrin {
 
 // A loaded library as the loader hands it out; it owns nothing (CLibrary owns).
@@ -41,3 +43,5 @@ void Free(ModuleHandle module) noexcept;
 } // namespace DynamicLibrary
 
 } // namespace Tavrin
+
+#include "platform/windowsmacros_pop.h"

@@ -1,12 +1,11 @@
 #include "system/language.h"
 
+#include "diagnostics/tavrinexception.h"
 #include "system/registryaccess.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
-#include <system_error>
 
 namespace Tavrin {
 
@@ -109,41 +108,9 @@ LanguageActivator::LanguageActivator() {
         const Text::LangId locale = ConvertDefaultLocale(m_language);
         SetThreadUILanguage(locale);
         SetThreadLocale(locale);
-
-        const std::string name = SystemLocaleName(locale);
-        if (name.empty()) {
-            return;
-        }
-        // Numbers keep the thread's present rules, so decimal points stay ".".
-        locale_t base = ::duplocale(::uselocale(nullptr));
-        if (base == nullptr) {
-            throw std::system_error(errno, std::system_category());
-        }
-        m_locale = ::newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK | LC_MONETARY_MASK | LC_TIME_MASK,
-                               name.c_str(), base);
-        if (m_locale == nullptr) {
-            ::freelocale(base);
-            return;
-        }
-        m_previous = ::uselocale(m_locale);
-        m_thread = std::this_thread::get_id();
     } catch (...) {
         m_failure = TAVRIN_TRANSLATE_CURRENT_EXCEPTION();
     }
-}
-
-LanguageActivator::~LanguageActivator() {
-    if (m_locale == nullptr) {
-        return;
-    }
-    // Only the loading thread uses the locale; from another thread it cannot be taken back, so it stays.
-    if (std::this_thread::get_id() != m_thread) {
-        return;
-    }
-    if (::uselocale(nullptr) == m_locale) {
-        ::uselocale(m_previous);
-    }
-    ::freelocale(m_locale);
 }
 
 } // namespace Tavrin

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/inifile.h"
 #include "platform/settings.h"
+#include "platform/systemerror.h"
 #include "text/tavrintext.h"
 
 #include <cerrno>
@@ -16,8 +17,7 @@ namespace Tavrin::Registry {
 namespace {
 
 [[noreturn]] void RaiseErrno(int number, const std::wstring& what, const std::wstring& location) {
-    const HRESULT hr = HResultFromWin32(static_cast<std::uint32_t>(number));
-    CTavrinException(hr, Platform::FileErrorText(hr, what)).SetLocation(location).Throw();
+    Platform::RaiseErrno(number, what, location);
 }
 
 void CheckAccessFlags(AccessFlags accessFlags) {

@@ -1,6 +1,7 @@
 #include "records/spcdate.h"
 
 #include "diagnostics/tavrinexception.h"
+#include "platform/filetime.h"
 
 #include <string>
 
@@ -68,6 +69,20 @@ SpcDate UnpackSpcDate(std::uint32_t fdate) noexcept {
     return SpcDate{static_cast<int>((fdate >> 20U) & 0x7FFU), static_cast<int>((fdate >> 16U) & 0xFU),
                    static_cast<int>((fdate >> 11U) & 0x1FU), static_cast<int>((fdate >> 6U) & 0x1FU),
                    static_cast<int>(fdate & 0x3FU)};
+}
+
+std::uint64_t FileTimeOfSpcDate(std::uint32_t fdate) noexcept {
+    const SpcDate date = UnpackSpcDate(fdate);
+    const Platform::SYSTEMTIME time{.wYear = static_cast<std::uint16_t>(date.year),
+                                    .wMonth = static_cast<std::uint16_t>(date.month),
+                                    .wDayOfWeek = 0,
+                                    .wDay = static_cast<std::uint16_t>(date.day),
+                                    .wHour = static_cast<std::uint16_t>(date.hour),
+                                    .wMinute = static_cast<std::uint16_t>(date.minute),
+                                    .wSecond = 0,
+                                    .wMilliseconds = 0};
+    Platform::FILETIME fileTime;
+    return Platform::SystemTimeToFileTime(time, fileTime) ? Platform::ToUInt64(fileTime) : 0;
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -27,4 +27,8 @@ SpcDate SpcDateFromTimestamp(std::wstring_view timestamp);
 // The fields of a packed date; the year is bits 30..20.
 SpcDate UnpackSpcDate(std::uint32_t fdate) noexcept;
 
+// The packed date as a local file time (100 ns units), second 0; a date that the calendar refuses
+// counts as 0.
+std::uint64_t FileTimeOfSpcDate(std::uint32_t fdate) noexcept;
+
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -22,7 +22,8 @@ public:
                               bool useDarkForReference = false, bool skipIntegrationTimeTest = false,
                               std::wstring customInformation = {});
     // The spectra are fixed for the life of the object: a channel with other spectra is a new object, and
-    // so starts without a remembered sample.
+    // so starts without a remembered sample. Each channel replaces the zeros of its reference for ratios
+    // in a Y of its own, so channels built from one reference may serve different threads at once.
     MeasurementChannelResults(const MeasurementChannelResults&) = delete;
     MeasurementChannelResults& operator=(const MeasurementChannelResults&) = delete;
 
@@ -30,6 +31,7 @@ public:
     // parameters (null: the sample's own). The last result is remembered, so that a repeated request
     // costs nothing; concurrent requests are serialised.
     Spectrum GetSample(bool darkCorrected, Common::YUnit yUnit, const ResamplingParameters* parameters) const;
+    // Without dark correction, the zeros of the reference are 1e-05 once a ratio has been requested.
     Spectrum GetReference(bool darkCorrected) const;
     Spectrum GetDark() const { return m_dark; }
     std::shared_ptr<const Spectrum> GetDarkForReference() const { return m_darkForReference; }
@@ -37,9 +39,15 @@ public:
     const std::wstring& CustomInformation() const noexcept { return m_customInformation; }
 
 private:
+    // The given reference, dark-corrected on request.
+    Spectrum GetReference(const Spectrum& reference, bool darkCorrected) const;
+    // Under m_lock.
+    Spectrum ReferenceForRatio(bool darkCorrected) const;
+
     Spectrum m_dark;
     std::shared_ptr<const Spectrum> m_darkForReference;
-    Spectrum m_reference;
+    // Guarded by m_lock: a ratio gives it a Y of its own in which to replace its zeros.
+    mutable Spectrum m_reference;
     Spectrum m_sample;
     mutable std::mutex m_lock;
     // Empty until the first request succeeds.

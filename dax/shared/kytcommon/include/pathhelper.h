@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/windowsmacros_push.h"
+
 namespace Tavrin::Kyt::Common {
 
 // The path limit that the module keeps, in characters.
@@ -18,3 +20,5 @@ std::wstring PathCombineW(const std::wstring& dir, const std::wstring& file);
 void CreateDirectoryW(const std::wstring& path);
 
 } // namespace Tavrin::Kyt::Common
+
+#include "platform/windowsmacros_pop.h"

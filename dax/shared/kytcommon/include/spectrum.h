@@ -36,6 +36,15 @@ public:
              std::shared_ptr<const Common::SpectrometerProperties> properties,
              std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
              double sensorTemperature);
+    // The same over the given X axis, shared with its other holders and not copied (the spectra read from
+    // one file keep one X vector); a null x gives the pixel indices. An x of another length than y raises
+    // CTavrinException.
+    Spectrum(Common::XUnit xUnit, std::shared_ptr<std::vector<double>> x, Common::YUnit yUnit,
+             std::vector<double> y, Common::Context context,
+             std::shared_ptr<const Common::SpectrometerDescription> description,
+             std::shared_ptr<const Common::SpectrometerProperties> properties,
+             std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
+             double sensorTemperature);
 
     const std::vector<double>& X() const noexcept { return *m_x; }
     const std::vector<double>& Y() const noexcept { return *m_y; }
@@ -64,6 +73,9 @@ public:
 
     // A copy whose history is the given one.
     Spectrum WithOperations(std::vector<Operation> operations) const;
+    // A copy whose X and Y vectors are its own, shared with no other spectrum: for a reference whose zeros
+    // CheckReference is to replace while others may read the original.
+    Spectrum WithOwnValues() const;
     // A copy with these resampling parameters; a null pointer raises CTavrinException.
     Spectrum
     WithResamplingParameters(const std::shared_ptr<const Common::ResamplingParameters>& parameters) const;
@@ -77,7 +89,8 @@ public:
     // This spectrum over another X axis of the same length.
     Spectrum WithX(Common::XUnit xUnit, const std::vector<double>& x) const;
     // Refuses a reference unfit for a ratio, then replaces each 0.0 of its Y by 1e-05 in the vector that
-    // the reference shares with its copies.
+    // the reference shares with its copies. A reference that other threads may read needs a Y of its own
+    // first (WithOwnValues).
     void CheckReference(const Spectrum& reference) const;
     // Element-wise, this spectrum on the left.
     Spectrum operator/(const Spectrum& rhs) const;
@@ -101,6 +114,9 @@ public:
 
 private:
     using Values = std::shared_ptr<std::vector<double>>;
+
+    // The largest absorbance that a converter of that width can resolve (16 bits when below 1).
+    static double MaxAbsorbanceOf(std::int32_t converterBits);
 
     // The parts that a derived spectrum replaces; whatever is left empty stays shared with the source.
     struct Replacement {

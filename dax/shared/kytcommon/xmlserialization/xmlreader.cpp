@@ -2,6 +2,7 @@
 
 #include "diagnostics/tavrinexception.h"
 #include "platform/filelock.h"
+#include "platform/systemerror.h"
 #include "platform/unicode.h"
 #include "xmlerrors.h"
 
@@ -112,7 +113,7 @@ std::string XmlReader::ReadDocument(const std::wstring& path) {
         Platform::FileLock::Open(path, Platform::FileAccess::Read, Platform::FileDisposition::OpenExisting,
                                  Platform::LockKind::Shared, error);
     if (!file) {
-        ThrowOnFailure(HResultFromWin32(static_cast<std::uint32_t>(error.value())), path);
+        ThrowOnFailure(Platform::HResultFromErrno(error.value()), path);
     }
     return Platform::ReadAll(file->File());
 }

@@ -3,12 +3,15 @@
 #include "diagnostics/tavrinexception.h"
 #include "platform/filereplace.h"
 #include "platform/files.h"
+#include "platform/systemerror.h"
 #include "platform/unicode.h"
 #include "xmlerrors.h"
 
 #include <libxml/xmlwriter.h>
 
 #include <cerrno>
+#include <exception>
+#include <utility>
 
 namespace Tavrin::Kyt::Common {
 
@@ -56,7 +59,9 @@ struct XmlWriter::Document {
     std::unique_ptr<xmlTextWriter, WriterDeleter> writer;
 };
 
-XmlWriter::XmlWriter(std::wstring path) : m_path(std::move(path)), m_document(std::make_unique<Document>()) {
+XmlWriter::XmlWriter(std::wstring path)
+    : m_path(std::move(path)), m_document(std::make_unique<Document>()),
+      m_uncaughtAtConstruction(std::uncaught_exceptions()) {
     m_document->buffer.reset(xmlBufferCreate());
     if (m_document->buffer == nullptr) {
         ThrowOnFailure(E_OUTOFMEMORY);
@@ -70,7 +75,25 @@ XmlWriter::XmlWriter(std::wstring path) : m_path(std::move(path)), m_document(st
     Check(xmlTextWriterStartDocument(m_document->writer.get(), nullptr, "utf-8", nullptr));
 }
 
-XmlWriter::~XmlWriter() = default;
+XmlWriter::~XmlWriter() {
+    if (m_document == nullptr || m_failed || std::uncaught_exceptions() > m_uncaughtAtConstruction) {
+        return;
+    }
+    try {
+        Close();
+    } catch (...) { // NOLINT(bugprone-empty-catch): a destructor must not throw; Close is what reports.
+    }
+}
+
+template <typename Step> void XmlWriter::Write(Step&& step) {
+    CheckPointer(m_document);
+    try {
+        std::forward<Step>(step)();
+    } catch (...) {
+        m_failed = true;
+        throw;
+    }
+}
 
 void XmlWriter::Serialize(XmlItems& items) {
     const XmlItems current = std::exchange(items, {});
@@ -82,36 +105,36 @@ void XmlWriter::Serialize(XmlItems& items) {
 }
 
 void XmlWriter::WriteStartElement(std::wstring_view name) {
-    CheckPointer(m_document);
-    Check(xmlTextWriterStartElement(m_document->writer.get(), Chars(XmlText(name))));
+    Write([&] { Check(xmlTextWriterStartElement(m_document->writer.get(), Chars(XmlText(name)))); });
 }
 
 void XmlWriter::WriteAttributeString(std::wstring_view name, std::wstring_view value) {
-    CheckPointer(m_document);
-    Check(xmlTextWriterWriteAttribute(m_document->writer.get(), Chars(XmlText(name)), Chars(XmlText(value))));
+    Write([&] {
+        Check(xmlTextWriterWriteAttribute(m_document->writer.get(), Chars(XmlText(name)),
+                                          Chars(XmlText(value))));
+    });
 }
 
 void XmlWriter::WriteString(std::wstring_view text) {
-    CheckPointer(m_document);
-    Check(xmlTextWriterWriteString(m_document->writer.get(), Chars(XmlText(text))));
+    Write([&] { Check(xmlTextWriterWriteString(m_document->writer.get(), Chars(XmlText(text)))); });
 }
 
 void XmlWriter::WriteEndElement() {
-    CheckPointer(m_document);
-    Check(xmlTextWriterEndElement(m_document->writer.get()));
+    Write([&] { Check(xmlTextWriterEndElement(m_document->writer.get())); });
 }
 
 void XmlWriter::Close() {
-    CheckPointer(m_document);
-    Check(xmlTextWriterEndDocument(m_document->writer.get()));
-    Check(xmlTextWriterFlush(m_document->writer.get()));
-    const auto* content = reinterpret_cast<const char*>(xmlBufferContent(m_document->buffer.get()));
     std::string file(c_byteOrderMark);
-    file.append(content, static_cast<std::size_t>(xmlBufferLength(m_document->buffer.get())));
+    Write([&] {
+        Check(xmlTextWriterEndDocument(m_document->writer.get()));
+        Check(xmlTextWriterFlush(m_document->writer.get()));
+        const auto* content = reinterpret_cast<const char*>(xmlBufferContent(m_document->buffer.get()));
+        file.append(content, static_cast<std::size_t>(xmlBufferLength(m_document->buffer.get())));
+    });
     m_document.reset();
     // A read-only file cannot be opened for writing, so it is not replaced either.
     if (const auto attributes = Platform::GetFileAttributes(m_path); attributes && attributes->readOnly) {
-        ThrowOnFailure(HResultFromWin32(EACCES), m_path);
+        ThrowOnFailure(Platform::HResultFromErrno(EACCES), m_path);
     }
     try {
         Platform::ReplaceFileContent(m_path, file);

@@ -7,8 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Tavrin::Kyt::QuilletSpc {
@@ -88,6 +91,30 @@ TEST(QuilletSpcImpl, SharesTheParametersWithTheCaller) {
     EXPECT_EQ(io.GetParameters(), mine);
     io.GetParameters()->MaximumFileSize = 1000;
     EXPECT_EQ(mine->MaximumFileSize, 1000);
+}
+
+TEST(QuilletSpcImpl, ParametersAreSetAndReadFromTwoThreadsAtOnce) {
+    QuilletSpcImpl io;
+    const std::array choices{std::make_shared<SaveSpectrumParametersSpc>(),
+                             std::make_shared<SaveSpectrumParametersSpc>()};
+    io.SetParameters(choices[0]);
+    std::atomic<int> strangers = 0;
+    const auto setAndRead = [&](std::size_t first) {
+        for (std::size_t round = 0; round < 2000; ++round) {
+            io.SetParameters(choices.at((first + round) % 2));
+            const auto seen = io.GetParameters();
+            if (seen != choices[0] && seen != choices[1]) {
+                ++strangers;
+            }
+        }
+    };
+
+    std::thread other(setAndRead, 1);
+    setAndRead(0);
+    other.join();
+
+    EXPECT_EQ(strangers, 0);
+    EXPECT_THAT(io.GetParameters(), testing::AnyOf(choices[0], choices[1]));
 }
 
 TEST(SaveSpectrumParametersSpc, CloneSharesTheFormatters) {

@@ -2,6 +2,7 @@
 #include "support/raised.h"
 
 #include "diagnostics/tavrinexception.h"
+#include "measurementchannelresults.h"
 #include "platform/filelock.h"
 #include "platform/rollbackjournal.h"
 #include "platform/unicode.h"
@@ -59,7 +60,9 @@ TEST(LoadSpectrum, RefusesAnyVersionButOne) {
         EXPECT_NE(message.find(L"'version > 0 && version <= QuilletSpcImpl::m_currentVersionBinaryLog'"),
                   std::wstring::npos)
             << bytes.size();
-        EXPECT_NE(message.find(L"Function: 'Tavrin::Kyt::QuilletSpc::LoadSpectrum()'"), std::wstring::npos);
+        EXPECT_NE(message.find(L"Function: 'Tavrin::Kyt::QuilletSpc::LoadSpectrum()'   \n"
+                               L"File: 'dax/plugins/quilletspc/quilletspcimpl.cpp'"),
+                  std::wstring::npos);
     }
 }
 
@@ -135,6 +138,25 @@ TEST(SingleFileWriter, ARewriteInPlaceIsNotRolledBackToAnInterruptedAppend) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"s.spc", "t.spc", "u.spc"}));
 }
 
+TEST(Load, LoadedSpectraGiveAbsorbanceAboveZero) {
+    const TempFolder folder;
+    const Spectrum sample = MakeSpectrum(3);
+    QuilletSpcImpl io;
+    const Spectrum loadedSample = io.Load(Save(folder.File("sample.spc"), sample, SpectrumFormatOwnX));
+    const Spectrum loadedReference =
+        io.Load(Save(folder.File("reference.spc"), sample * 100.0, SpectrumFormatOwnX));
+    const MeasurementChannelResults channel(loadedSample, loadedReference, Spectrum());
+
+    // -log10(1 / 100) at every point, below the 16-bit ceiling of log10(65535).
+    for (const Spectrum& absorbance :
+         {loadedSample.Absorbance(loadedReference), channel.GetSample(false, YUnitAbsorbance, nullptr)}) {
+        ASSERT_EQ(absorbance.Y().size(), 3U);
+        for (const double value : absorbance.Y()) {
+            EXPECT_NEAR(value, 2.0, 1e-12);
+        }
+    }
+}
+
 TEST(Load, ANameWithoutExtensionNamesAnSpcFile) {
     const TempFolder folder;
     Save(folder.File("sample.spc"), MakeSpectrum(), SpectrumFormatCommonX);
@@ -146,6 +168,20 @@ TEST(Load, ANameWithoutExtensionNamesAnSpcFile) {
     EXPECT_EQ(MessageOf([&] { io.Load(folder.Path().wstring()); }),
               L"DaxErrorCode 42005: QuilletSPC - Cannot open " + folder.Path().wstring() +
                   L".spc for reading.");
+}
+
+TEST(Load, ANameLongerThanThePathLimitIsRefusedNotCut) {
+    const TempFolder folder;
+    // A 5-point file whose path is the first 260 characters of the name that is asked for.
+    const std::size_t remaining = 260 - folder.Path().string().size() - 2;
+    const auto directory = folder.Path() / std::string(remaining / 2, 'd');
+    std::filesystem::create_directory(directory);
+    const std::wstring cut = (directory / std::string(remaining - remaining / 2, 'f')).wstring();
+    ASSERT_EQ(cut.size(), 260U);
+    Save(cut, MakeSpectrum(5), SpectrumFormatCommonX);
+    const std::wstring name = cut + std::wstring(53, L'f');
+    EXPECT_EQ(TestSupport::Raised([&] { QuilletSpcImpl().Load(name); }).GetText(),
+              L"The path '" + name + L"' is 313 characters long; a path may have at most 260 characters.");
 }
 
 TEST(Load, APipeInTheFilesPlaceIsRefusedWithoutWaiting) {

@@ -1,11 +1,15 @@
 #include "spcextension.h"
 
+#include "support/raised.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace Tavrin::Kyt::QuilletSpc {
 namespace {
+
+using Tavrin::TestSupport::Raised;
 
 TEST(SpcExtension, OnlyANameWithoutExtensionGetsSpc) {
     const struct {
@@ -31,7 +35,15 @@ TEST(SpcExtension, OnlyANameWithoutExtensionGetsSpc) {
 TEST(SpcExtension, TheExtensionIsAddedOnlyWithinThePathLimit) {
     EXPECT_EQ(AddSpcExtension(std::wstring(255, L'a')), std::wstring(255, L'a') + L".spc");
     EXPECT_EQ(AddSpcExtension(std::wstring(256, L'a')), std::wstring(256, L'a'));
-    EXPECT_EQ(AddSpcExtension(std::wstring(300, L'a')), std::wstring(260, L'a'));
+    EXPECT_EQ(AddSpcExtension(std::wstring(260, L'a')), std::wstring(260, L'a'));
+}
+
+TEST(SpcExtension, ALongerNameIsRefusedNotCut) {
+    const std::wstring name = L"/" + std::wstring(312, L'a');
+    const auto error = Raised([&] { AddSpcExtension(name); });
+    EXPECT_EQ(error.GetText(),
+              L"The path '" + name + L"' is 313 characters long; a path may have at most 260 characters.");
+    EXPECT_TRUE(error.HasLocation());
 }
 
 } // namespace

@@ -56,6 +56,27 @@ TEST(Spectrum, ConstructorPutsValuesOverPixels) {
     EXPECT_EQ(resampling.ExtendedCount, 256);
 }
 
+TEST(Spectrum, ConstructorOverAGivenAxisSharesIt) {
+    const auto x = std::make_shared<std::vector<double>>(std::vector<double>{850.0, 860.0});
+    const auto makeOver = [&x](std::vector<double> y) {
+        return Spectrum(XUnitNanometers, x, YUnitCounts, std::move(y), Context(L"sample"), Description(),
+                        nullptr, nullptr, 21.5);
+    };
+    const Spectrum first = makeOver({5.0, 6.0});
+    const Spectrum second = makeOver({7.0, 8.0});
+    EXPECT_EQ(&first.X(), x.get());
+    EXPECT_EQ(&second.X(), x.get());
+    EXPECT_EQ(first.XUnit(), XUnitNanometers);
+    EXPECT_EQ(second.Y(), (std::vector<double>{7.0, 8.0}));
+    EXPECT_EQ(first.ResamplingParameters().SourceCount, 2);
+    EXPECT_EQ(Spectrum(XUnitPixel, nullptr, YUnitCounts, {1.0, 2.0}, Context(L"s"), Description(), nullptr,
+                       nullptr, 0.0)
+                  .X(),
+              (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(Raised([&] { makeOver({1.0}); }).GetText(),
+              L"This condition is false:\n\n   'm_x->size() == m_y->size()'");
+}
+
 TEST(Spectrum, EmptyValuesGiveEmptyAxisAndZeroCounts) {
     const Spectrum spectrum = MakeSpectrum({});
     EXPECT_TRUE(spectrum.X().empty());

@@ -1,5 +1,6 @@
 #include "spectrumstream.h"
 
+#include "measurementchannelresults.h"
 #include "support/raised.h"
 
 #include <gmock/gmock.h>
@@ -220,8 +221,48 @@ TEST(SpectrumStream, ReadsEveryField) {
     EXPECT_EQ(resampling.ExtendedCount, 8);
 
     EXPECT_EQ(spectrum.SensorTemperature(), 36.5);
-    // Reading does not recompute it; the empty spectrum has none.
-    EXPECT_EQ(spectrum.MaxAbsorbance(), 0.0);
+    // The ceiling of the 16-bit converter that was read.
+    EXPECT_DOUBLE_EQ(spectrum.MaxAbsorbance(), std::log10(65535.0));
+}
+
+// Counts over a description of that converter width, written and read back as a loader does.
+Spectrum Loaded(std::vector<double> y, std::int32_t converterBits) {
+    auto description = std::make_shared<const SpectrometerDescription>(
+        L"P", L"D", L"C", L"F", SlitIdStandard90, std::vector<std::int32_t>{}, converterBits, 8.5e-07,
+        1.65e-06, 0.0, SpectrometerTypeModel01);
+    const Spectrum built(YUnitCounts, std::move(y), Context(L""), description,
+                         std::make_shared<const SpectrometerProperties>(),
+                         std::make_shared<const AcquisitionParametersBase>(0.1, 1), 20.0);
+    return Read(Written(built));
+}
+
+TEST(SpectrumStream, ReadingSetsTheAbsorbanceCeilingOfTheDescription) {
+    const struct {
+        std::int32_t bits;
+        double ceiling;
+    } cases[] = {{12, std::log10(4095.0)},
+                 {24, std::log10(16777215.0)},
+                 {0, std::log10(65535.0)},
+                 {-3, std::log10(65535.0)}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(Loaded({1.0}, c.bits).MaxAbsorbance(), c.ceiling) << c.bits;
+    }
+}
+
+TEST(SpectrumStream, AbsorbanceOfLoadedSpectraIsNotClampedToZero) {
+    const Spectrum sample = Loaded({10.0, 1000.0, 1.0, 0.0}, 12);
+    const Spectrum reference = Loaded({100.0, 100.0, 100.0, 100.0}, 12);
+    // -log10(10 / 100), -log10(1000 / 100), -log10(1 / 100); a zero sample gives the 12-bit ceiling.
+    const std::vector<double> expected{1.0, -1.0, 2.0, std::log10(4095.0)};
+
+    const MeasurementChannelResults channel(sample, reference, Spectrum());
+    for (const Spectrum& absorbance :
+         {sample.Absorbance(reference), channel.GetSample(false, YUnitAbsorbance, nullptr)}) {
+        ASSERT_EQ(absorbance.Y().size(), expected.size());
+        for (std::size_t index = 0; index < expected.size(); ++index) {
+            EXPECT_NEAR(absorbance.Y()[index], expected[index], 1e-12) << index;
+        }
+    }
 }
 
 TEST(SpectrumStream, WrittenReadAndWrittenAgainGivesTheSameBytes) {

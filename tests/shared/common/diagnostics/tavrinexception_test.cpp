@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Tavrin {
@@ -217,6 +218,35 @@ TEST(CTavrinException, HookSeesEveryDestruction) {
     EXPECT_EQ(seen, 1);
 }
 
+TEST(CTavrinException, WhatKeepsTheTextOfItsFirstCall) {
+    const auto error = Raised([] { Checks::FailCondition(7); });
+    const char* first = error.what();
+    const std::string copied = first;
+    EXPECT_EQ(error.what(), first);
+    EXPECT_FALSE(error.GetFullMessage().empty());
+    const CTavrinException copy = error;
+    EXPECT_STRNE(copy.what(), "");
+    const std::string expected = "This condition is false:\n\n   'value == 42'\n"
+                                 "HResult: 0x80434343, Facility: 67 (Tavrin), Code: 17219\n"
+                                 "Function: 'Tavrin::Checks::FailCondition()'   \n"
+                                 "File: 'tests/shared/common/diagnostics/tavrinexception_test.cpp'   \n"
+                                 "Line: " +
+                                 std::to_string(Checks::g_failLine) + "\nArg1: 'value == 42'";
+    std::thread([&] { EXPECT_EQ(error.what(), expected); }).join();
+    EXPECT_EQ(error.what(), first);
+    EXPECT_EQ(std::string(first), copied);
+}
+
+TEST(CTavrinException, WhatFollowsChangesMadeBeforeItIsRead) {
+    CTavrinException error(L"Cannot open %1.");
+    error.WithArgs(L"/tmp/a.spc");
+    EXPECT_STREQ(error.what(), "Cannot open /tmp/a.spc.");
+    error.IgnoreErrors(static_cast<std::int32_t>(0x80430000));
+    error.SetLocation(L"here");
+    EXPECT_STREQ(error.what(), "Cannot open /tmp/a.spc.\nHResult: 0x0, Facility: 0 (SYSTEM), Code: 0\nhere\n"
+                               "Arg1: '/tmp/a.spc'");
+}
+
 TEST(FormatLocation, KeepsTheLastError) {
     errno = EACCES;
     const auto text = FormatLocation("F", "f.cpp", 3);
@@ -233,6 +263,11 @@ TEST(HResultText, NamesKnownFacilities) {
 TEST(SystemErrorText, SourcesInOrder) {
     EXPECT_EQ(SystemErrorText(MakeHResult(0x80070002)), L"No such file or directory");
     EXPECT_EQ(SystemErrorText(2), L"No such file or directory");
+    // Windows codes read as the system error that they translate; one that none translates has no text.
+    EXPECT_EQ(SystemErrorText(MakeHResult(0x80070005)), L"Permission denied");
+    EXPECT_EQ(SystemErrorText(MakeHResult(0x800700B7)), L"File exists");
+    EXPECT_EQ(SystemErrorText(MakeHResult(0x8007000D)),
+              L"Unable to retrieve any information about error code 0x8007000D");
     EXPECT_EQ(SystemErrorText(E_OUTOFMEMORY),
               L"Not enough memory resources are available to complete this operation.");
     EXPECT_EQ(SystemErrorText(MakeHResult(0xC0000005)),

@@ -44,7 +44,7 @@ TEST(TranslateCurrentException, EveryClause) {
          [] { throw boost::system::system_error(12, boost::system::generic_category()); }, E_OUTOFMEMORY,
          L"Out of memory - Boost"},
         {"CTavrinException", [] { CTavrinException(L"own").Throw(); }, c_hrTavrinMessage, L"own"},
-        {"long", [] { throw long{5}; }, MakeHResult(0x80070005), L"Input/output error"},
+        {"long", [] { throw long{5}; }, MakeHResult(0x80070005), L"Permission denied"},
         {"_com_error", [] { throw Platform::_com_error(E_NOTIMPL); }, E_NOTIMPL, L"Not implemented"},
         {"wide string", [] { throw L"thrown text"; }, c_hrTavrinMessage, L"thrown text"},
         {"std::exception", [] { throw std::runtime_error("r\xE9sum\xE9"); }, c_hrTavrinMessage,
@@ -65,8 +65,12 @@ TEST(TranslateCurrentException, EveryClause) {
 TEST(TranslateCurrentException, BoostErrorKeepsItsTextAndCode) {
     const auto error =
         TranslateFrom([] { throw boost::system::system_error(13, boost::system::generic_category()); });
-    EXPECT_EQ(error.GetHResult(), MakeHResult(0x8007000D));
+    EXPECT_EQ(error.GetHResult(), MakeHResult(0x80070005));
     EXPECT_THAT(error.GetMessage(), HasSubstr(L"Permission denied"));
+    const auto own =
+        TranslateFrom([] { throw boost::system::system_error(5, boost::system::system_category()); });
+    EXPECT_EQ(own.GetHResult(), MakeHResult(0x8007045D));
+    EXPECT_THAT(own.GetMessage(), HasSubstr(L"Input/output error"));
 }
 
 TEST(TranslateCurrentException, NearerLocationStays) {

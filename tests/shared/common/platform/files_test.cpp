@@ -76,7 +76,7 @@ TEST(FileReplaceTest, FailureNamesThePathAndLeavesNothingBehind) {
         ReplaceFileContent(folder.Wide("missing/data"), "new");
         FAIL() << "no exception";
     } catch (const CTavrinException& error) {
-        EXPECT_EQ(error.GetHResult(), HResultFromWin32(ENOENT));
+        EXPECT_EQ(error.GetHResult(), MakeHResult(0x80070002));
         EXPECT_THAT(error.GetFullMessage(), ::testing::HasSubstr(L"(" + folder.Wide("missing/data") + L")"));
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));

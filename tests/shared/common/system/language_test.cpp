@@ -6,19 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <langinfo.h>
+#include <locale.h>
 #include <thread>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLET_LEAK_CHECKS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUILLET_LEAK_CHECKS 1
-#endif
-#if defined(QUILLET_LEAK_CHECKS)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 using namespace Tavrin;
 
@@ -35,24 +24,6 @@ protected:
     TestSupport::TempFolder m_folder;
     TestSupport::ScopedEnvironment m_config{"TAVRIN_CONFIG", (m_folder / "settings.ini").string()};
     Text::LangId m_uiLanguage = Text::CurrentUiLanguage();
-};
-
-// glibc's newlocale keeps a copy of LOCPATH for good; that memory is the C library's, not the module's.
-// Ignores it for the allocations of the calling thread while the object lives.
-class LocalePathKept {
-public:
-#if defined(QUILLET_LEAK_CHECKS)
-    LocalePathKept() {
-        __lsan_disable();
-    }
-    ~LocalePathKept() {
-        __lsan_enable();
-    }
-#else
-    LocalePathKept() {}
-#endif
-    LocalePathKept(const LocalePathKept&) = delete;
-    LocalePathKept& operator=(const LocalePathKept&) = delete;
 };
 
 // A German locale of our own, compiled into a folder that LOCPATH names; false where the system cannot
@@ -115,11 +86,10 @@ TEST_F(LanguageTest, LocaleThatIsNotInstalledDoesNotStopLoading) {
     Configure("[Locale]\nLCID=1031\n");
     const TestSupport::ScopedEnvironment nowhere("LOCPATH", m_folder.Path().string());
     std::thread([] {
-        const LocalePathKept kept;
         const LanguageActivator activator;
         EXPECT_FALSE(activator.Failure().has_value());
-        EXPECT_FALSE(activator.LocaleSet());
         EXPECT_EQ(activator.Language(), 0x0407);
+        EXPECT_EQ(Text::CurrentUiLanguage(), 0x0407);
     }).join();
 }
 
@@ -130,22 +100,17 @@ TEST_F(LanguageTest, FailureIsKeptNotRaised) {
     EXPECT_THAT(activator.Failure()->GetFullMessage(), ::testing::HasSubstr(L"LCID = German"));
 }
 
-TEST_F(LanguageTest, LocaleChangesOnlyTheLoadingThreadAndNeverNumbers) {
+TEST_F(LanguageTest, ActivationLeavesTheThreadsLocaleAlone) {
     if (!MakeGermanLocale(m_folder.Path())) {
         GTEST_SKIP() << "localedef cannot compile de_DE here";
     }
     Configure("[Locale]\nLCID=1031\n");
     const TestSupport::ScopedEnvironment locales("LOCPATH", m_folder.Path().string());
-    const std::string processDay = ::nl_langinfo(DAY_1);
     std::thread([] {
-        {
-            const LocalePathKept kept;
-            const LanguageActivator activator;
-            ASSERT_TRUE(activator.LocaleSet());
-            EXPECT_STREQ(::nl_langinfo(DAY_1), "Sonntag");
-            EXPECT_STREQ(::nl_langinfo(RADIXCHAR), ".");
-        }
+        const LanguageActivator activator;
+        EXPECT_EQ(activator.Language(), 0x0407);
         EXPECT_EQ(::uselocale(nullptr), LC_GLOBAL_LOCALE);
+        EXPECT_STREQ(::nl_langinfo(DAY_1), "Sunday");
+        EXPECT_STREQ(::nl_langinfo(D_T_FMT), "%a %b %e %H:%M:%S %Y");
     }).join();
-    EXPECT_EQ(::nl_langinfo(DAY_1), processDay);
 }

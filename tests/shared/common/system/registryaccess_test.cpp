@@ -55,19 +55,19 @@ TEST_F(RegistryTest, ValueThatIsNoNumberIsRefused) {
 
 TEST_F(RegistryTest, MissingKeysAndValuesRaiseNotFound) {
     const auto missingKey = Raised([] { Registry::OpenKey(L"Nothing", Registry::AccessFlags::Read); });
-    EXPECT_EQ(missingKey.GetHResult(), HResultFromWin32(ENOENT));
+    EXPECT_EQ(missingKey.GetHResult(), MakeHResult(0x80070002));
     EXPECT_THAT(missingKey.GetFullMessage(), HasSubstr(L"No such file or directory (Nothing)"));
 
     const auto key = Registry::CreateKey(L"Locale", Registry::AccessFlags::Read);
     const auto missingValue = Raised([&] { Registry::GetProfileUInt(key, L"LCID"); });
-    EXPECT_EQ(missingValue.GetHResult(), HResultFromWin32(ENOENT));
-    EXPECT_EQ(Raised([] { Registry::DeleteSubKey(L"Nothing"); }).GetHResult(), HResultFromWin32(ENOENT));
+    EXPECT_EQ(missingValue.GetHResult(), MakeHResult(0x80070002));
+    EXPECT_EQ(Raised([] { Registry::DeleteSubKey(L"Nothing"); }).GetHResult(), MakeHResult(0x80070002));
 }
 
 TEST_F(RegistryTest, KeyOpenedForReadingCannotWrite) {
     const auto key = Registry::CreateKey(L"Locale", Registry::AccessFlags::Read);
     EXPECT_EQ(Raised([&] { Registry::WriteProfileUInt(key, L"LCID", 7); }).GetHResult(),
-              HResultFromWin32(EACCES));
+              MakeHResult(0x80070005));
 }
 
 TEST_F(RegistryTest, DeleteSubKeyRemovesTheKeyAndEverythingBelowIt) {

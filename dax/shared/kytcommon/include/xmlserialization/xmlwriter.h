@@ -11,9 +11,14 @@ namespace Tavrin::Kyt::Common {
 
 class XmlWriter final : public XmlStream {
 public:
-    // Starts the document for the file at path. Nothing reaches the file before Close.
+    // Starts the document for the file at path. Nothing reaches the file before Close or the end of the
+    // writer's life.
     explicit XmlWriter(std::wstring path);
-    // A writer destroyed without Close leaves the file as it was.
+    XmlWriter(const XmlWriter&) = delete;
+    XmlWriter& operator=(const XmlWriter&) = delete;
+    // A writer let go without Close commits the document as Close does, unless an exception is unwinding
+    // past it or one of its writes failed; then the file stays as it was. It never throws: a host that
+    // needs to hear of a failed commit calls Close.
     ~XmlWriter() override;
 
     // Each item as an element of its name, in name order.
@@ -33,8 +38,13 @@ public:
 private:
     struct Document;
 
+    // Runs one step of the document; a step that fails leaves the document unfit to be committed.
+    template <typename Step> void Write(Step&& step);
+
     std::wstring m_path;
     std::unique_ptr<Document> m_document;
+    int m_uncaughtAtConstruction;
+    bool m_failed = false;
 };
 
 } // namespace Tavrin::Kyt::Common

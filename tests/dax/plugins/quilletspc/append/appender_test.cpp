@@ -42,7 +42,7 @@ TEST(Append, EvenlySpacedFormatAddsASubfileWhereTheLogBlockWas) {
     AppendTo(name, SpectrumAfter(10), SpectrumFormatEvenX);
     const std::string after = ReadBytes(name);
 
-    EXPECT_EQ(after.substr(0, 512), HeaderWith(before, TMULTI | TORDRD, 3, 2, 600));
+    EXPECT_EQ(after.substr(0, 512), HeaderWith(before, 0x14, 3, 2, 600));
     EXPECT_EQ(after.substr(512, 44), before.substr(512, 44));
     const auto added = RecordAt<SpcSubfileHeader>(after, 556);
     EXPECT_EQ(added.subexp, -128);
@@ -64,7 +64,7 @@ TEST(Append, CommonXFormatKeepsTheXArrayAndGrowsBehindIt) {
     AppendTo(name, SpectrumAfter(20), SpectrumFormatCommonX);
     const std::string after = ReadBytes(name);
 
-    EXPECT_EQ(after.substr(0, 512), HeaderWith(before, TXVALS | TMULTI | TORDRD, 3, 3, 656));
+    EXPECT_EQ(after.substr(0, 512), HeaderWith(before, 0x94, 3, 3, 656));
     EXPECT_EQ(after.substr(512, 56), before.substr(512, 56));
     EXPECT_EQ(RecordAt<SpcSubfileHeader>(after, 568).subindx, 1);
     EXPECT_EQ(RecordAt<SpcSubfileHeader>(after, 612).subindx, 2);
@@ -82,14 +82,16 @@ TEST(Append, OwnXFormatConvertsACommonXFileAndKeepsADirectory) {
 
     EXPECT_EQ(converted.substr(0, 512), HeaderWith(before, 0xD4, 624, 2, 648));
     const auto first = RecordAt<SpcSubfileHeader>(converted, 512);
-    EXPECT_EQ(first.subnpts, 3U);
+    EXPECT_EQ(ValueAt<std::uint32_t>(converted, 512 + 16), 3U); // subnpts, laid out by hand
+    EXPECT_EQ(ValueAt<std::uint32_t>(converted, 512 + 20), 0U); // subscan
     EXPECT_EQ(first.subexp, -128);
     EXPECT_EQ(first.subwlevel, 36.5F);
     EXPECT_EQ(converted.substr(544, 12), before.substr(512, 12)); // the X floats, now behind the header
     EXPECT_EQ(converted.substr(556, 12), before.substr(556, 12)); // the Y floats, where they were
     const auto second = RecordAt<SpcSubfileHeader>(converted, 568);
     EXPECT_EQ(second.subindx, 1);
-    EXPECT_EQ(second.subnpts, 3U);
+    EXPECT_EQ(ValueAt<std::uint32_t>(converted, 568 + 16), 3U);
+    EXPECT_EQ(ValueAt<std::uint32_t>(converted, 568 + 20), 0U);
     EXPECT_EQ(second.subtime, 10.0F);
     EXPECT_EQ(ValueAt<float>(converted, 600), 850.0F);
     EXPECT_EQ(ValueAt<float>(converted, 608), 855.0F);
@@ -106,7 +108,7 @@ TEST(Append, OwnXFormatConvertsACommonXFileAndKeepsADirectory) {
     const std::string after = ReadBytes(name);
     EXPECT_EQ(after.substr(0, 512), HeaderWith(before, 0xD4, 696, 3, 732));
     EXPECT_EQ(after.substr(512, 112), converted.substr(512, 112));
-    EXPECT_EQ(RecordAt<SpcSubfileHeader>(after, 624).subnpts, 5U);
+    EXPECT_EQ(ValueAt<std::uint32_t>(after, 624 + 16), 5U);
     EXPECT_EQ(ValueAt<float>(after, 656 + 16), 860.0F);
     EXPECT_EQ(ValueAt<float>(after, 676 + 16), 5.0F);
     EXPECT_EQ(after.substr(696, 24), converted.substr(624, 24));
@@ -142,9 +144,10 @@ TEST(Append, OrderFlagsFollowTheZTimes) {
         std::vector<double> seconds;
         std::uint8_t orderFlags;
     } cases[] = {
-        {{10, 20}, TORDRD},   {{10, 5}, TRANDM}, {{10, 5, 30}, TRANDM}, // once in no order, always
-        {{-10, -20}, TORDRD},                                           // descending is an order too
-        {{-10, 5}, TRANDM},   {{0, -5}, TORDRD},                        // equal first and last keep the flags
+        // 0x14: several sub-files, ordered; 0x0C: several sub-files, in random order.
+        {{10, 20}, 0x14},   {{10, 5}, 0x0C}, {{10, 5, 30}, 0x0C}, // once in no order, always
+        {{-10, -20}, 0x14},                                       // descending is an order too
+        {{-10, 5}, 0x0C},   {{0, -5}, 0x14},                      // equal first and last keep the flags
     };
     for (const SpectrumFormat format : {SpectrumFormatEvenX, SpectrumFormatOwnX, SpectrumFormatCommonX}) {
         for (const auto& c : cases) {
@@ -155,8 +158,7 @@ TEST(Append, OrderFlagsFollowTheZTimes) {
                 AppendTo(name, SpectrumAfter(seconds), format);
             }
             const auto flags = ValueAt<std::uint8_t>(ReadBytes(name), 0);
-            EXPECT_EQ(flags & (TORDRD | TRANDM | TMULTI), c.orderFlags | TMULTI)
-                << "format " << format << ", last Z " << c.seconds.back();
+            EXPECT_EQ(flags & 0x1C, c.orderFlags) << "format " << format << ", last Z " << c.seconds.back();
         }
     }
 }
@@ -224,7 +226,7 @@ TEST(Append, AFormatOutsideTheThreeAppendsWithoutXAndSkipsTheFlagTests) {
     const std::string before = SaveFirst(name, SpectrumFormatEvenX);
     AppendTo(name, SpectrumAfter(1), static_cast<SpectrumFormat>(7));
     const std::string after = ReadBytes(name);
-    EXPECT_EQ(after.substr(0, 512), HeaderWith(before, TMULTI | TORDRD, 3, 2, 600));
+    EXPECT_EQ(after.substr(0, 512), HeaderWith(before, 0x14, 3, 2, 600));
 
     // A file whose sub-files have their own X arrays would be broken by a sub-file without one, even by
     // one whose number of points happens to match the directory offset in fnpts.
@@ -265,6 +267,13 @@ TEST(Append, RefusedAppendsNameTheFailedConditionAndLeaveTheFileAsItWas) {
     const auto atLogBlock = [](std::size_t offset, std::uint32_t value) {
         return [=](std::string& bytes) {
             SetValueAt(bytes, ValueAt<std::uint32_t>(bytes, 248) + offset, value);
+        };
+    };
+    // A binary log that claims extra bytes more than its block holds.
+    const auto binaryLogBeyondBlock = [](std::uint32_t extra) {
+        return [=](std::string& bytes) {
+            const std::size_t log = ValueAt<std::uint32_t>(bytes, 248);
+            SetValueAt(bytes, log + 12, ValueAt<std::uint32_t>(bytes, log) - 64 + extra);
         };
     };
     const Spectrum flat = SpectrumAfter(1).WithX(XUnitNanometers, {850, 850, 850});
@@ -346,6 +355,16 @@ TEST(Append, RefusedAppendsNameTheFailedConditionAndLeaveTheFileAsItWas) {
          SpectrumFormatEvenX,
          SpectrumAfter(1),
          L"version > 0 && version <= QuilletSpcImpl::m_currentVersionBinaryLog"},
+        {{SpectrumFormatEvenX, 0, binaryLogBeyondBlock(1)},
+         SpectrumFormatEvenX,
+         SpectrumAfter(1),
+         L"logHeader.logsizd >= SpcLogBlockHeader::c_size + std::uint64_t{logHeader.logbins} && logOffset + "
+         L"logHeader.logsizd <= file.Size()"},
+        {{SpectrumFormatEvenX, 0, binaryLogBeyondBlock(0xFFFF0000)},
+         SpectrumFormatEvenX,
+         SpectrumAfter(1),
+         L"logHeader.logsizd >= SpcLogBlockHeader::c_size + std::uint64_t{logHeader.logbins} && logOffset + "
+         L"logHeader.logsizd <= file.Size()"},
     };
     for (const auto& c : cases) {
         const TempFolder folder;

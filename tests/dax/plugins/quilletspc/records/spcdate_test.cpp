@@ -21,6 +21,15 @@ TEST(SpcDate, UnpacksWhatWasPacked) {
     EXPECT_EQ(UnpackSpcDate(0x80000000U | PackSpcDate(date)), date);
 }
 
+// An odd year sets the bit just above the month's four.
+TEST(SpcDate, UnpacksEveryMonthOfAnOddYear) {
+    for (unsigned month = 1; month <= 12; ++month) {
+        const std::uint32_t packed = (2023U << 20U) | (month << 16U) | (28U << 11U) | (9U << 6U) | 41U;
+        EXPECT_EQ(UnpackSpcDate(packed), (SpcDate{2023, static_cast<int>(month), 28, 9, 41})) << month;
+        EXPECT_EQ(PackSpcDate({2023, static_cast<int>(month), 28, 9, 41}), packed) << month;
+    }
+}
+
 TEST(SpcDate, RefusesTextThatIsNoTimestamp) {
     for (const auto* text : {L"", L"2024-03-05", L"2024-03-05_14", L"2024/03/05_14-07-00",
                              L"2024-13-05_14-07-00", L"2024-03-00_14-07-00", L"2024-03-05_24-07-00",

@@ -160,8 +160,8 @@ TEST_F(FileNameTest, UnreadableIndexFileFailsTheCheck) {
 
 TEST_F(FileNameTest, PipeInPlaceOfTheIndexFileRaisesInsteadOfWaiting) {
     ASSERT_EQ(::mkfifo((m_folder / "Sample.spc_Index.xml").c_str(), 0666), 0);
-    EXPECT_EQ(Raised([&] { Latest(); }).GetHResult(), HResultFromWin32(ESPIPE));
-    EXPECT_EQ(Raised([&] { Take(); }).GetHResult(), HResultFromWin32(ESPIPE));
+    EXPECT_EQ(Raised([&] { Latest(); }).GetHResult(), MakeHResult(0x80070084));
+    EXPECT_EQ(Raised([&] { Take(); }).GetHResult(), MakeHResult(0x80070084));
 }
 
 // Processes that take indices for one name at once each get their own.

@@ -182,5 +182,37 @@ TEST(MeasurementChannelResults, ServesSeveralThreadsAtOnce) {
     EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
+TEST(MeasurementChannelResults, ChannelsBuiltFromOneReferenceServeTwoThreads) {
+    const Spectrum sample = MakeSpectrum({.Y = {1.0, 2.0, 3.0}});
+    const Spectrum reference = MakeSpectrum({.Y = {0.0, 4.0, 0.0}});
+    const MeasurementChannelResults first(sample, reference, Spectrum());
+    const MeasurementChannelResults second(sample, reference, Spectrum());
+    // Handed out before any ratio: it keeps the values that it was given.
+    const Spectrum earlier = first.GetReference(false);
+
+    std::vector<double> fromFirst;
+    std::vector<double> fromSecond;
+    std::vector<double> readMeanwhile;
+    {
+        const std::jthread one([&] { fromFirst = first.GetSample(false, YUnitAbsorbance, nullptr).Y(); });
+        const std::jthread two([&] { fromSecond = second.GetSample(false, YUnitAbsorbance, nullptr).Y(); });
+        const std::jthread reader([&] { readMeanwhile = earlier.Y(); });
+    }
+
+    // -log10(1 / 1e-05), -log10(2 / 4), -log10(3 / 1e-05): the zeros count as 1e-05.
+    const std::vector<double> expected{-5.0, std::log10(2.0), -5.0 - std::log10(3.0)};
+    for (const auto* values : {&fromFirst, &fromSecond}) {
+        ASSERT_EQ(values->size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_NEAR((*values)[i], expected[i], 1e-12) << i;
+        }
+    }
+    EXPECT_THAT(readMeanwhile, ElementsAre(0.0, 4.0, 0.0));
+    EXPECT_THAT(reference.Y(), ElementsAre(0.0, 4.0, 0.0));
+    EXPECT_THAT(earlier.Y(), ElementsAre(0.0, 4.0, 0.0));
+    EXPECT_THAT(first.GetReference(false).Y(), ElementsAre(1e-05, 4.0, 1e-05));
+    EXPECT_THAT(second.GetReference(false).Y(), ElementsAre(1e-05, 4.0, 1e-05));
+}
+
 } // namespace
 } // namespace Tavrin::Kyt::Common

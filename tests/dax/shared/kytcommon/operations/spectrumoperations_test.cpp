@@ -275,6 +275,8 @@ TEST_P(DarkCorrection, ComparesIntegrationTimesWithinTheTolerance) {
 INSTANTIATE_TEST_SUITE_P(Times, DarkCorrection,
                          testing::Values(DarkCase{0.1, false, true},
                                          DarkCase{0.1 * (1.0 + 5e-07), false, true},
+                                         DarkCase{0.1 * (1.0 + 2e-06), false, false},
+                                         DarkCase{0.1 * (1.0 - 2e-06), false, false},
                                          DarkCase{0.1001, false, false}, DarkCase{0.1001, true, true},
                                          DarkCase{0.0, false, false}));
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -90,6 +91,112 @@ TEST(SuperSampling, AddsToTheOutputThatItIsGiven) {
     EXPECT_NEAR(y[0], 11.0, 1e-12);
     EXPECT_NEAR(y[3], 14.0, 1e-12);
 }
+
+TEST(SuperSampling, QuarterPixelWeighsTwoPixelsEitherSideWithAlternatingSigns) {
+    // Position 0.25 rounds to pixel 0; its window is pixels -2 to 2 with distances 2.25, 1.25, 0.25, 0.75,
+    // 1.75, and sin(pi d) is sqrt(2) / 2 with the signs +, -, +, +, -.
+    const SuperSampling resampler(PixelParameters(2, 5, 2, false, 1.0), SpectrometerProperties());
+
+    const Output output = Resample(resampler, {1.0, 3.0}, 5);
+
+    const double factor = 2.0 * std::numbers::sqrt2 / std::numbers::pi; // (sqrt(2) / 2) / (pi / 4)
+    const double padding1 = std::exp(-1.0);
+    const double padding2 = std::exp(-4.0);
+    EXPECT_NEAR(output.Y[1],
+                factor * (padding2 / 9.0 - padding1 / 5.0 + 1.0 + 3.0 / 3.0 - 3.0 * padding1 / 7.0), 1e-12);
+}
+
+// The resampler written out plainly: the padded and filtered signal, and for each output position p every
+// weight sin(d) / d, d = pi |p - k|, of the pixels k of its window, as a table would hold them.
+std::vector<double> ResampledByTable(const std::vector<double>& y, const std::vector<double>& positions,
+                                     std::int32_t extendedCount, double decay,
+                                     const SpectrometerProperties* filter) {
+    const auto e = static_cast<std::size_t>(extendedCount);
+    const std::size_t s = y.size();
+    std::vector<double> extended(s + 2 * e);
+    for (std::size_t i = 0; i < e; ++i) {
+        const double distance = static_cast<double>(e - i);
+        extended[i] = std::exp(-distance * distance / decay) * y.front();
+        extended[s + 2 * e - 1 - i] = std::exp(-distance * distance / decay) * y.back();
+    }
+    std::copy(y.begin(), y.end(), extended.begin() + static_cast<std::ptrdiff_t>(e));
+    std::vector<double> filtered = extended;
+    if (filter != nullptr) {
+        for (std::size_t i = 1; i + 1 < extended.size(); ++i) {
+            filtered[i] =
+                filter->C1 * extended[i - 1] + filter->C2 * extended[i] + filter->C3 * extended[i + 1];
+        }
+    }
+
+    std::vector<std::vector<double>> table;
+    for (const double p : positions) {
+        const auto c = static_cast<std::int64_t>(p + 0.5);
+        std::vector<double>& row = table.emplace_back();
+        for (std::int64_t k = c - extendedCount; k <= c + extendedCount; ++k) {
+            const double d = std::abs(p - static_cast<double>(k)) * std::numbers::pi;
+            row.push_back(d < 1e-08 ? 1.0 : std::sin(d) / d);
+        }
+    }
+    std::vector<double> result;
+    for (std::size_t j = 0; j < positions.size(); ++j) {
+        const auto c = static_cast<std::size_t>(positions[j] + 0.5);
+        double sum = 0.0;
+        for (std::size_t index = 0; index < table[j].size(); ++index) {
+            sum += filtered[c + index] * table[j][index];
+        }
+        result.push_back(sum);
+    }
+    return result;
+}
+
+struct TableCase {
+    const char* Name;
+    XUnit Mode;
+    std::int32_t SourceCount;
+    std::int32_t DestinationCount;
+    std::int32_t ExtendedCount;
+    bool Filter;
+    double Decay;
+};
+
+class AgainstTheTable : public testing::TestWithParam<TableCase> {};
+
+TEST_P(AgainstTheTable, GivesTheSameValuesToRounding) {
+    const TableCase& c = GetParam();
+    // Metres on a linear calibration: pixel = 1e9 * wavelength - 1000.
+    const SpectrometerProperties properties({1e-06, 1e-09}, {-1000.0, 1e9}, 0.15, 0.75, 0.1);
+    const double wavelengthMin = 1e-06 + 0.3e-09;
+    const double wavelengthMax = 1e-06 + (c.SourceCount - 1.2) * 1e-09;
+    const SuperSampling resampler(ResamplingParameters(c.DestinationCount, c.Mode, wavelengthMin,
+                                                       wavelengthMax, c.Filter, c.Decay, c.ExtendedCount,
+                                                       c.SourceCount),
+                                  properties);
+    std::vector<double> y(static_cast<std::size_t>(c.SourceCount));
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        y[i] = 50.0 + 30.0 * std::sin(0.7 * static_cast<double>(i)) + static_cast<double>(i % 5);
+    }
+
+    const Output output = Resample(resampler, y, static_cast<std::size_t>(c.DestinationCount));
+
+    std::vector<double> positions;
+    for (const double x : output.X) {
+        positions.push_back(c.Mode == XUnitPixel ? x : 1e9 * x - 1000.0);
+    }
+    const std::vector<double> expected =
+        ResampledByTable(y, positions, c.ExtendedCount, c.Decay, c.Filter ? &properties : nullptr);
+    for (std::size_t j = 0; j < expected.size(); ++j) {
+        EXPECT_NEAR(output.Y[j], expected[j], 1e-9) << "point " << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SuperSampling, AgainstTheTable,
+    testing::Values(TableCase{"FewerPoints", XUnitPixel, 7, 5, 3, false, 2.0},
+                    TableCase{"MorePointsFiltered", XUnitPixel, 16, 23, 8, true, 10.0},
+                    TableCase{"WindowWiderThanTheData", XUnitPixel, 12, 12, 20, false, 30.0},
+                    TableCase{"Wavelengths", XUnitMeters, 64, 40, 16, true, 10.0},
+                    TableCase{"WideWindowOnWavelengths", XUnitMeters, 48, 97, 300, true, 1e4}),
+    [](const testing::TestParamInfo<TableCase>& testCase) { return std::string(testCase.param.Name); });
 
 // A Gaussian band on a linear calibration, resampled onto a wavelength or wavenumber axis over the band.
 struct GaussianBand {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 
 using namespace Tavrin;
 using namespace Tavrin::Kyt::Common;
@@ -258,7 +259,7 @@ TEST_F(ArchiveTest, MalformedXmlRaisesTheShortText) {
 
 TEST_F(ArchiveTest, FileThatCannotBeOpenedNamesItsPath) {
     const auto error = Raised([&] { XmlReader reader(m_folder.Wide("missing.xml")); });
-    EXPECT_EQ(error.GetHResult(), HResultFromWin32(ENOENT));
+    EXPECT_EQ(error.GetHResult(), MakeHResult(0x80070002));
     EXPECT_EQ(error.GetMessage(), L"No such file or directory (" + m_folder.Wide("missing.xml") + L")");
 }
 
@@ -268,6 +269,11 @@ TEST_F(ArchiveTest, TextThatXmlCannotCarryIsRefusedAndTheFileStays) {
         std::wstring text;
         const wchar_t* message;
     } cases[] = {{L"a\x01z", L"illegal xml character"},
+                 {L"a\x08z", L"illegal xml character"},
+                 {L"a\x0Bz", L"illegal xml character"},
+                 {L"a\x1Fz", L"illegal xml character"},
+                 {L"a\xFFFEz", L"illegal xml character"},
+                 {L"a\xFFFFz", L"illegal xml character"},
                  {std::wstring(1, static_cast<wchar_t>(0xD800)),
                   L"writer: input contains invalid or incomplete surrogate pair"}};
     for (const auto& c : cases) {
@@ -279,10 +285,41 @@ TEST_F(ArchiveTest, TextThatXmlCannotCarryIsRefusedAndTheFileStays) {
     EXPECT_EQ(TestSupport::ReadTextFile(m_folder / "sample.xml"), "old");
 }
 
-TEST_F(ArchiveTest, WriterWithoutCloseLeavesNoFile) {
+TEST_F(ArchiveTest, WriterLetGoWithoutCloseCommitsTheDocument) {
     {
         XmlWriter writer(m_file);
         SerializeItem(writer, L"NextIndex", std::as_const(m_file));
     }
-    EXPECT_FALSE(std::filesystem::exists(m_folder / "sample.xml"));
+    EXPECT_EQ(TestSupport::ReadTextFile(m_folder / "sample.xml"),
+              "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NextIndex>" +
+                  (m_folder.Path() / "sample.xml").string() + "</NextIndex>\n");
+}
+
+TEST_F(ArchiveTest, WriterLetGoWhileAnExceptionUnwindsOrAfterAFailedWriteLeavesTheFile) {
+    TestSupport::WriteTextFile(m_folder / "sample.xml", "old");
+    EXPECT_THROW(
+        {
+            XmlWriter writer(m_file);
+            writer.WriteStartElement(L"Sample");
+            throw std::runtime_error("host failure");
+        },
+        std::runtime_error);
+    {
+        XmlWriter writer(m_file);
+        writer.WriteStartElement(L"Sample");
+        EXPECT_THROW(writer.WriteString(L"a\x01z"), CTavrinException);
+    }
+    EXPECT_EQ(TestSupport::ReadTextFile(m_folder / "sample.xml"), "old");
+}
+
+TEST_F(ArchiveTest, CommitThatFailsIsRaisedByCloseAndSwallowedByTheDestructor) {
+    const std::wstring inMissingFolder = m_folder.Wide("missing/sample.xml");
+    EXPECT_NO_THROW({
+        XmlWriter writer(inMissingFolder);
+        writer.WriteStartElement(L"Sample");
+    });
+    XmlWriter writer(inMissingFolder);
+    writer.WriteStartElement(L"Sample");
+    EXPECT_THROW(writer.Close(), CTavrinException);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "missing"));
 }

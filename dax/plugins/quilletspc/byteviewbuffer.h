@@ -1,18 +1,12 @@
-#include "singlefileloader.h"
+// Reading bytes in place through a standard input stream.
+#pragma once
 
-#include "diagnostics/tavrinexception.h"
-#include "quilletspcimpl.h"
-#include "records/littleendian.h"
-#include "spectrum.h"
-#include "spectrumstream.h"
-
-#include <cstdint>
-#include <istream>
+#include <cstddef>
+#include <ios>
+#include <span>
 #include <streambuf>
 
 namespace Tavrin::Kyt::QuilletSpc {
-
-namespace {
 
 // A read-only stream buffer over bytes that it does not own, so that the stream reads them in place. It
 // can seek, so that the stream reader checks counts against the bytes that remain before it allocates.
@@ -40,23 +34,5 @@ protected:
         return seekoff(off_type(position), std::ios::beg, which);
     }
 };
-
-} // namespace
-
-Common::Spectrum LoadSpectrum(std::span<const std::byte> binaryLog) {
-    constexpr std::size_t c_versionSize = sizeof(std::int32_t);
-    const std::int32_t version =
-        binaryLog.size() >= c_versionSize ? LoadLittleEndian<std::int32_t>(binaryLog, 0) : std::int32_t{0};
-    CheckCondition(version > 0 && version <= QuilletSpcImpl::m_currentVersionBinaryLog);
-    ByteViewBuffer buffer(binaryLog.subspan(c_versionSize));
-    std::istream stream(&buffer);
-    // The empty spectrum for loading, made once: the stream reader replaces every part of it that the stream
-    // holds with new objects (vectors and descriptors included), so a copy shares nothing with the result,
-    // and making it anew would ask for the computer name and the clock on every load.
-    static const Common::Spectrum c_emptySpectrum;
-    Common::Spectrum spectrum = c_emptySpectrum;
-    stream >> spectrum;
-    return spectrum;
-}
 
 } // namespace Tavrin::Kyt::QuilletSpc

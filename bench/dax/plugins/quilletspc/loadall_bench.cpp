@@ -1,0 +1,202 @@
+// LoadAll of a file of 10,000 sub-files of 1024 points over one common X array (41 MB), next to its
+// physical limit in the same run: reading the same bytes and widening their floats to doubles. The load's
+// peak memory is given against the Y values as doubles (counter peak_over_y, from the kernel's peak
+// resident size, reset before each load).
+#include "quilletspcimpl.h"
+#include "records/spcfloats.h"
+#include "records/spcrecords.h"
+#include "singlefilewriter.h"
+#include "spectrum.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace Tavrin::Kyt::QuilletSpc {
+namespace {
+
+using namespace Common;
+
+constexpr std::uint32_t c_subfiles = 10'000;
+constexpr std::uint32_t c_points = 1024;
+
+// The file of this run beside the other temporary files, removed at the end.
+class BenchFile {
+public:
+    BenchFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "loadallbenchXXXXXX").string();
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) {
+            throw std::runtime_error("mkstemp failed");
+        }
+        ::close(fd);
+        m_path = pattern;
+        Write();
+    }
+    BenchFile(const BenchFile&) = delete;
+    BenchFile& operator=(const BenchFile&) = delete;
+    ~BenchFile() {
+        std::error_code ignored;
+        std::filesystem::remove(m_path, ignored);
+    }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    // Main header, common X array, the sub-files, and the log block of a file that this module wrote.
+    void Write() const {
+        std::vector<double> x(c_points);
+        std::vector<double> y(c_points);
+        for (std::uint32_t i = 0; i < c_points; ++i) {
+            x[i] = 850.0 + 0.78125 * i;
+            y[i] = 1000.0 + 500.0 * std::sin(i / 40.0);
+        }
+        auto description = std::make_shared<SpectrometerDescription>();
+        description->SpectrometerType = SpectrometerTypeModel02;
+        description->PolychromatorSerial = L"P1";
+        const Spectrum spectrum =
+            Spectrum(YUnitCounts, y, Context(L"benchmark"), description,
+                     std::make_shared<SpectrometerProperties>(std::vector<double>{8.5e-07, 3.125e-09},
+                                                              std::vector<double>{-272, 3.2e8}, 0, 1, 0),
+                     std::make_shared<AcquisitionParametersBase>(0.01, 4), 36.5)
+                .WithX(XUnitNanometers, x);
+        const std::string single =
+            MakeSingleFileContent(spectrum, L"2024-03-05_14-07-00-000", SpectrumFormatCommonX, L"");
+        const std::string logBlock =
+            single.substr(SpcMainHeader::c_size + 8 * c_points + SpcSubfileHeader::c_size);
+
+        auto mainHeader = DecodeRecord<SpcMainHeader>(
+            std::span(reinterpret_cast<const std::byte*>(single.data()), SpcMainHeader::c_size)
+                .first<SpcMainHeader::c_size>());
+        const std::uint64_t subfileSize = SpcSubfileHeader::c_size + 4 * c_points;
+        mainHeader.ftflgs = TXVALS | TMULTI | TORDRD;
+        mainHeader.fnsub = c_subfiles;
+        mainHeader.flogoff =
+            static_cast<std::uint32_t>(SpcMainHeader::c_size + 4 * c_points + c_subfiles * subfileSize);
+
+        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
+        const auto put = [&out](std::span<const std::byte> bytes) {
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        };
+        put(EncodeRecord(mainHeader));
+        std::vector<std::byte> floats(4 * c_points);
+        StoreSpcFloats(floats, x);
+        put(floats);
+        for (std::uint32_t i = 0; i < c_subfiles; ++i) {
+            SpcSubfileHeader subHeader;
+            subHeader.subexp = c_floatExponent;
+            subHeader.subindx = static_cast<std::uint16_t>(i);
+            subHeader.subtime = static_cast<float>(i);
+            subHeader.subnext = subHeader.subtime;
+            subHeader.subwlevel = 36.5F;
+            put(EncodeRecord(subHeader));
+            StoreSpcFloats(floats, y);
+            put(floats);
+        }
+        out.write(logBlock.data(), static_cast<std::streamsize>(logBlock.size()));
+        if (!out.flush()) {
+            throw std::runtime_error("writing the benchmark file failed");
+        }
+    }
+
+    std::filesystem::path m_path;
+};
+
+const BenchFile& File() {
+    static const BenchFile file;
+    return file;
+}
+
+// Resident size now and at its peak, in bytes; writing 5 to clear_refs resets the peak.
+std::uint64_t StatusValue(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key)) {
+            return std::stoull(line.substr(key.size())) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Gives the memory of the previous load back to the system first, so that the peak is this load's.
+void ResetPeak() {
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+constexpr double c_yDoubles = 8.0 * c_subfiles * c_points;
+
+void BM_LoadAll(benchmark::State& state) {
+    const std::wstring path = File().Path().wstring();
+    double peakOverY = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeak();
+        const std::uint64_t before = StatusValue("VmRSS:");
+        state.ResumeTiming();
+        {
+            const auto spectra = QuilletSpcImpl().LoadAll(path, nullptr);
+            benchmark::DoNotOptimize(spectra.data());
+        }
+        state.PauseTiming();
+        const std::uint64_t peak = StatusValue("VmHWM:");
+        state.ResumeTiming();
+        peakOverY = std::max(peakOverY, static_cast<double>(peak - std::min(peak, before)) / c_yDoubles);
+    }
+    state.counters["peak_over_y"] = peakOverY;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(File().Path())));
+}
+
+// The limit: the bytes of the file read in blocks into one buffer, and the Y floats of each sub-file
+// widened into a new vector of doubles.
+void BM_ReadAndWiden(benchmark::State& state) {
+    const auto& path = File().Path();
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    constexpr std::size_t c_subfileSize = SpcSubfileHeader::c_size + 4 * c_points;
+    constexpr std::size_t c_block = 256 * c_subfileSize;
+    std::vector<float> block(c_block / 4);
+    for (auto _ : state) {
+        // Fresh memory, as for the load.
+        state.PauseTiming();
+        ::malloc_trim(0);
+        state.ResumeTiming();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::vector<std::vector<double>> y(c_subfiles);
+        std::size_t offset = SpcMainHeader::c_size + 4 * c_points;
+        for (std::uint32_t first = 0; first < c_subfiles; first += 256) {
+            const std::uint32_t count = std::min<std::uint32_t>(256, c_subfiles - first);
+            const std::size_t length = count * c_subfileSize;
+            if (fd < 0 || ::pread(fd, block.data(), length, static_cast<off_t>(offset)) !=
+                              static_cast<ssize_t>(length)) {
+                throw std::runtime_error("raw read failed");
+            }
+            for (std::uint32_t i = 0; i < count; ++i) {
+                y[first + i] = WidenSpcFloats(
+                    std::span(block).subspan((i * c_subfileSize + SpcSubfileHeader::c_size) / 4, c_points));
+            }
+            offset += length;
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
+}
+
+BENCHMARK(BM_LoadAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndWiden)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace Tavrin::Kyt::QuilletSpc

@@ -1,0 +1,348 @@
+#include "conversion/logtextreader.h"
+
+#include "context.h"
+#include "platform/codepage.h"
+#include "platform/filetime.h"
+#include "resamplingparameters.h"
+#include "spectrometerdescription.h"
+#include "spectrometerproperties.h"
+#include "stringhelper.h"
+#include "timestamp.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_map>
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+using namespace Common;
+
+namespace {
+
+constexpr std::string_view c_lineEnd = "\r\n";
+
+// White space as the classic locale knows it.
+constexpr bool IsSpace(char c) noexcept {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// [[:print:]] in the classic locale: the blank and the visible ASCII characters.
+constexpr bool IsPrintable(char c) noexcept {
+    return c >= 0x20 && c <= 0x7E;
+}
+
+constexpr char ToUpper(char c) noexcept {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string_view Trimmed(std::string_view text) noexcept {
+    while (!text.empty() && IsSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string UpperCased(std::string_view text) {
+    std::string upper(text);
+    std::transform(upper.begin(), upper.end(), upper.begin(), ToUpper);
+    return upper;
+}
+
+// The key = value lines of a text, parsed once, so that a reader with many look-ups (P0, P1 ...) reads the
+// text once and not once per key.
+class LogLines {
+public:
+    explicit LogLines(std::string_view text) {
+        for (;;) {
+            const std::size_t end = text.find(c_lineEnd);
+            AddLine(text.substr(0, end));
+            if (end == std::string_view::npos) {
+                break;
+            }
+            text.remove_prefix(end + c_lineEnd.size());
+        }
+    }
+
+    const std::vector<std::string_view>& Values(std::string_view key) const {
+        static const std::vector<std::string_view> c_none;
+        const auto found = m_values.find(UpperCased(key));
+        return found == m_values.end() ? c_none : found->second;
+    }
+
+    // The value when the key occurs exactly once, else empty.
+    std::string_view Single(std::string_view key) const {
+        const auto& values = Values(key);
+        return values.size() == 1 ? values.front() : std::string_view();
+    }
+
+private:
+    void AddLine(std::string_view line) {
+        if (!std::all_of(line.begin(), line.end(), IsPrintable)) {
+            return;
+        }
+        // The key takes the longest run, so the line splits at its last equals sign.
+        const std::size_t equals = line.rfind('=');
+        if (equals == std::string_view::npos) {
+            return;
+        }
+        m_values[UpperCased(Trimmed(line.substr(0, equals)))].push_back(Trimmed(line.substr(equals + 1)));
+    }
+
+    std::unordered_map<std::string, std::vector<std::string_view>> m_values;
+};
+
+// The part of text after the blanks in front, and after a plus sign that strtol and strtod accept.
+std::string_view NumberStart(std::string_view text) noexcept {
+    while (!text.empty() && IsSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') {
+        text.remove_prefix(1);
+    }
+    return text;
+}
+
+// As std::stoi reads a value, whatever the C locale.
+std::int32_t ToInt(std::string_view text) {
+    const std::string_view number = NumberStart(text);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error == std::errc::invalid_argument) {
+        throw std::invalid_argument("invalid stoi argument");
+    }
+    if (error == std::errc::result_out_of_range) {
+        throw std::out_of_range("stoi argument out of range");
+    }
+    return value;
+}
+
+// As std::stod reads a value with the classic locale's decimal point, whatever the C locale.
+double ToDouble(std::string_view text) {
+    const std::string_view number = NumberStart(text);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error == std::errc::invalid_argument) {
+        throw std::invalid_argument("invalid stod argument");
+    }
+    if (error == std::errc::result_out_of_range) {
+        throw std::out_of_range("stod argument out of range");
+    }
+    return value;
+}
+
+std::wstring WideText(std::string_view text) {
+    return Platform::FromAnsi(text);
+}
+
+// No time-stamp text is longer; a longer value is not one (and is not handed to the pattern match, whose
+// recursion grows with the length of the text).
+constexpr std::size_t c_longestTimestampText = 64;
+
+Platform::FILETIME TimestampFromText(std::string_view text) {
+    Platform::FILETIME time;
+    if (text.size() > c_longestTimestampText ||
+        !Platform::SystemTimeToFileTime(ParseTimestamp(WideText(text)), time)) {
+        return Platform::FILETIME{};
+    }
+    return time;
+}
+
+} // namespace
+
+std::vector<std::string> FindStrings(std::string_view text, std::string_view key) {
+    const LogLines lines(text);
+    const auto& values = lines.Values(key);
+    return {values.begin(), values.end()};
+}
+
+std::string FindString(std::string_view text, std::string_view key) {
+    return std::string(LogLines(text).Single(key));
+}
+
+std::string FindStringKytQor(std::string_view text, std::string_view label) noexcept {
+    try {
+        const std::size_t at = text.find(label);
+        if (at == std::string_view::npos) {
+            return {};
+        }
+        std::string_view rest = text.substr(at + label.size());
+        const auto wordStart = std::find_if_not(rest.begin(), rest.end(), IsSpace);
+        return std::string(wordStart, std::find_if(wordStart, rest.end(), IsSpace));
+    } catch (...) {
+        return {};
+    }
+}
+
+std::vector<double> PolynomialFromPLines(std::vector<double> lines) {
+    std::reverse(lines.begin(), lines.end());
+    const std::size_t n = lines.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = n - 1; j > i; --j) {
+            lines[j - 1] = lines[j - 1] + lines[j];
+        }
+    }
+    for (double& coefficient : lines) {
+        coefficient *= 1e-9;
+    }
+    return lines;
+}
+
+std::vector<double> PolynomialFromQLines(std::vector<double> lines) {
+    std::reverse(lines.begin(), lines.end());
+    double power = 1.0;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        power *= 1e9;
+        lines[k] *= power;
+    }
+    if (lines.empty()) {
+        lines.push_back(0.0);
+    }
+    lines[0] += -1.0;
+    return lines;
+}
+
+double IntegrationTimeFromLogText(std::string_view text) {
+    if (const std::string_view seconds = LogLines(text).Single("INTEGRATIONTIME"); !seconds.empty()) {
+        return ToDouble(seconds);
+    }
+    if (const std::string milliseconds = FindStringKytQor(text, "Integration Time:"); !milliseconds.empty()) {
+        return ToDouble(milliseconds) / 1000.0;
+    }
+    return 0.0;
+}
+
+std::int32_t AverageFromLogText(std::string_view text) {
+    std::string average(LogLines(text).Single("AVERAGE"));
+    if (average.empty()) {
+        average = FindStringKytQor(text, "Accumulations:");
+    }
+    return average.empty() ? 0 : ToInt(average);
+}
+
+std::shared_ptr<SpectrometerProperties> PropertiesFromLogText(std::string_view text) {
+    const LogLines lines(text);
+    const std::string_view c1 = lines.Single("C1");
+    const std::string_view c2 = lines.Single("C2");
+    const std::string_view c3 = lines.Single("C3");
+    if (c1.empty() || c2.empty() || c3.empty()) {
+        return nullptr;
+    }
+    const auto coefficients = [&lines](std::string_view letter) {
+        std::vector<double> values;
+        for (std::size_t k = 0;; ++k) {
+            const std::string_view value = lines.Single(std::string(letter) + std::to_string(k));
+            if (value.empty()) {
+                return values;
+            }
+            values.push_back(ToDouble(value));
+        }
+    };
+    const double first = ToDouble(c1);
+    const double second = ToDouble(c2);
+    const double third = ToDouble(c3);
+    std::vector<double> p = PolynomialFromPLines(coefficients("P"));
+    std::vector<double> q = PolynomialFromQLines(coefficients("Q"));
+    return std::make_shared<SpectrometerProperties>(std::move(p), std::move(q), first, second, third);
+}
+
+std::shared_ptr<SpectrometerDescription> DescriptionFromLogText(std::string_view text) {
+    const LogLines lines(text);
+    const std::string_view model = lines.Single("MODEL");
+    const std::string_view polychromator = lines.Single("POLYCHROMATORSERIAL");
+    const std::string_view detector = lines.Single("DETECTORSERIAL");
+    const std::string_view controller = lines.Single("CONTROLLERSERIAL");
+    const std::string_view slit = lines.Single("SLITID");
+    if (model.empty() || polychromator.empty() || detector.empty() || controller.empty() || slit.empty()) {
+        return nullptr;
+    }
+    const auto doubleOrZero = [&lines](std::string_view key) {
+        const std::string_view value = lines.Single(key);
+        return value.empty() ? 0.0 : ToDouble(value);
+    };
+    const double wavelengthMin = doubleOrZero("SPECTROMETERWAVELENGTHMIN");
+    const double wavelengthMax = doubleOrZero("SPECTROMETERWAVELENGTHMAX");
+    const double ramanLaser = doubleOrZero("SPECTROMETERWAVELENGTHRAMANLASER");
+    const std::string_view adc = lines.Single("SPECTROMETERADC");
+    const std::int32_t adConverterBits = adc.empty() ? 0 : ToInt(adc);
+    std::vector<std::int32_t> pixels;
+    for (const std::string_view pixel : lines.Values("PIXELTOCORRECT")) {
+        pixels.push_back(ToInt(pixel));
+    }
+    return std::make_shared<SpectrometerDescription>(
+        WideText(polychromator), WideText(detector), WideText(controller),
+        WideText(lines.Single("CONTROLLERFIRMWAREVERSION")), SlitIdFromString(WideText(slit)),
+        std::move(pixels), adConverterBits, wavelengthMin, wavelengthMax, ramanLaser,
+        SpectrometerTypeFromString(WideText(model)));
+}
+
+std::shared_ptr<Context> ContextFromLogText(std::string_view text) {
+    const LogLines lines(text);
+    const std::string_view computer = lines.Single("COMPUTER");
+    const std::string_view description = lines.Single("DESCRIPTION");
+    const std::string_view timestamp = lines.Single("TIMESTAMP");
+    if (computer.empty() || description.empty() || timestamp.empty()) {
+        return nullptr;
+    }
+    // USER is not carried over: a context rebuilt from the text has no user, as one rebuilt by the
+    // established readers of these files.
+    return Context(TimestampFromText(timestamp), WideText(description)).WithComputer(WideText(computer));
+}
+
+std::shared_ptr<ResamplingParameters> ResamplingFromLogText(std::string_view text) {
+    const LogLines lines(text);
+    // Looked up and converted in order: the first missing line ends the reading.
+    bool complete = true;
+    const auto value = [&lines, &complete](std::string_view key) {
+        const std::string_view found = complete ? lines.Single(key) : std::string_view();
+        complete = !found.empty();
+        return found;
+    };
+    const auto integer = [&value](std::string_view key) {
+        const std::string_view found = value(key);
+        return found.empty() ? 0 : ToInt(found);
+    };
+    const auto real = [&value](std::string_view key) {
+        const std::string_view found = value(key);
+        return found.empty() ? 0.0 : ToDouble(found);
+    };
+    const std::int32_t destinationCount = integer("DESTINATIONCOUNT");
+    const std::string_view unit = value("XUNIT");
+    const XUnit xUnit = unit.empty() ? XUnitPixel : XUnitFromString(WideText(unit));
+    const double wavelengthMin = real("WAVELENGTHMIN");
+    const double wavelengthMax = real("WAVELENGTHMAX");
+    const bool fillFactorCompensation = value("FILLFACTORCOMPENSATION") == "TRUE";
+    const double decay = real("DECAY");
+    const std::int32_t extendedCount = integer("EXTENDEDCOUNT");
+    const std::int32_t sourceCount = integer("SOURCECOUNT");
+    if (!complete) {
+        return nullptr;
+    }
+    return std::make_shared<ResamplingParameters>(destinationCount, xUnit, wavelengthMin, wavelengthMax,
+                                                  fillFactorCompensation, decay, extendedCount, sourceCount);
+}
+
+std::vector<Operation> OperationsFromLogText(std::string_view text) {
+    const LogLines lines(text);
+    std::vector<Operation> operations;
+    for (std::size_t k = 1;; ++k) {
+        const std::string_view name = lines.Single("PPROC" + std::to_string(k));
+        if (name.empty()) {
+            return operations;
+        }
+        operations.push_back(OperationFromString(WideText(name)));
+    }
+}
+
+double SensorTemperatureFromLogText(std::string_view text) {
+    const std::string_view temperature = LogLines(text).Single("SENSORTEMPERATURE");
+    return temperature.empty() ? std::numeric_limits<double>::quiet_NaN() : ToDouble(temperature);
+}
+
+} // namespace Tavrin::Kyt::QuilletSpc

@@ -1,0 +1,60 @@
+// Reading descriptors back from the log text of an SPC file: "KEY = value" lines separated by CR LF, and,
+// for the number of averaged scans and the integration time, a label followed by the value as its next
+// word. Each reader gives its absent result when the text does not hold its item completely.
+#pragma once
+
+#include "enumerations.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tavrin::Kyt::Common {
+class Context;
+class ResamplingParameters;
+class SpectrometerDescription;
+class SpectrometerProperties;
+} // namespace Tavrin::Kyt::Common
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+// The values of every line whose key is key, in text order. Only lines of printable ASCII with an equals
+// sign count; a line splits at its last equals sign; key and value lose their outer blanks; keys compare
+// without regard to case. Only CR LF ends a line.
+std::vector<std::string> FindStrings(std::string_view text, std::string_view key);
+// The value when the key occurs exactly once, else the empty string.
+std::string FindString(std::string_view text, std::string_view key);
+// The first word after the first occurrence of label anywhere in the text (on a later line too), or the
+// empty string. Never raises.
+std::string FindStringKytQor(std::string_view text, std::string_view label) noexcept;
+
+// The numbers below are read as std::stoi and std::stod read them, in the classic locale: blanks first
+// are skipped and characters after the number ignored. A value without a leading number raises
+// std::invalid_argument ("invalid stoi argument", "invalid stod argument"), one out of range
+// std::out_of_range ("stoi argument out of range", "stod argument out of range").
+
+// INTEGRATIONTIME in seconds, else the milliseconds after "Integration Time:" in seconds, else 0.0.
+double IntegrationTimeFromLogText(std::string_view text);
+// AVERAGE, else the number after "Accumulations:", else 0.
+std::int32_t AverageFromLogText(std::string_view text);
+// C1, C2, C3 and the P and Q lines, turned back into the stored polynomials; null without C1, C2 or C3.
+std::shared_ptr<Common::SpectrometerProperties> PropertiesFromLogText(std::string_view text);
+// Null without MODEL, POLYCHROMATORSERIAL, DETECTORSERIAL, CONTROLLERSERIAL or SLITID.
+std::shared_ptr<Common::SpectrometerDescription> DescriptionFromLogText(std::string_view text);
+// COMPUTER, DESCRIPTION and TIMESTAMP; null without one of them. The user stays empty.
+std::shared_ptr<Common::Context> ContextFromLogText(std::string_view text);
+// Null without one of the eight lines; an unknown XUNIT raises "Unknown unit".
+std::shared_ptr<Common::ResamplingParameters> ResamplingFromLogText(std::string_view text);
+// PPROC1, PPROC2 ... up to the first one missing; an unknown name raises "Unknown operation".
+std::vector<Common::Operation> OperationsFromLogText(std::string_view text);
+// SENSORTEMPERATURE, else NaN.
+double SensorTemperatureFromLogText(std::string_view text);
+
+// The stored P from the P lines' polynomial (highest degree first): 1e-9 · P_text(x + 1).
+std::vector<double> PolynomialFromPLines(std::vector<double> lines);
+// The stored Q from the Q lines' polynomial (highest degree first): Q_text(1e9 · x) − 1.
+std::vector<double> PolynomialFromQLines(std::vector<double> lines);
+
+} // namespace Tavrin::Kyt::QuilletSpc

@@ -1,0 +1,62 @@
+// Arbitrary bytes loaded with LoadAll: it either raises CTavrinException (or, for a number in the log text,
+// the standard library's conversion failure) or gives spectra whose values the file holds; any other
+// exception, a crash or an allocation beyond the input ends the run.
+#include "diagnostics/tavrinexception.h"
+#include "quilletspcimpl.h"
+#include "spectrum.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// One file of this process, rewritten with every input and removed at exit.
+struct InputFile {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("fuzz_loadall_" + std::to_string(::getpid()) + ".spc");
+    InputFile() = default;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const InputFile input;
+    const auto& path = input.path;
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
+            std::abort();
+        }
+    }
+    try {
+        Tavrin::Kyt::QuilletSpc::QuilletSpcImpl io;
+        const auto spectra = io.LoadAll(path.wstring(), nullptr);
+        // Every Y value is a float of the file, and sub-files do not share their bytes.
+        std::size_t values = 0;
+        for (const auto& spectrum : spectra) {
+            values += spectrum.Y().size();
+            if (spectrum.X().size() != spectrum.Y().size()) {
+                std::abort();
+            }
+        }
+        if (spectra.empty() || 4 * values > size) {
+            std::abort();
+        }
+    } catch (const Tavrin::CTavrinException&) {
+    } catch (const std::invalid_argument&) {
+    } catch (const std::out_of_range&) {
+    }
+    return 0;
+}
