@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   dpkg-dev
   libboost-system-dev libmsgsl-dev libxml2-dev libfmt-dev libcli11-dev nlohmann-json3-dev libcairo2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev strace
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include "platform/filelock.h"
 #include "platform/files.h"
 #include "platform/filetime.h"
+#include "platform/interruptedappend.h"
 #include "platform/restorablewrites.h"
 #include "records/littleendian.h"
 #include "records/spcdate.h"
@@ -98,15 +99,16 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
     CheckCondition(x.size() == count);
 
     std::error_code openError;
-    const auto lock = Platform::FileLock::Open(name, Platform::FileAccess::ReadWrite,
-                                               Platform::FileDisposition::OpenExisting,
-                                               Platform::LockKind::Exclusive, openError);
+    auto lock = Platform::FileLock::Open(name, Platform::FileAccess::ReadWrite,
+                                         Platform::FileDisposition::OpenExisting,
+                                         Platform::LockKind::Exclusive, openError);
     CheckConditionStated(openError != std::errc::no_such_file_or_directory &&
                              openError != std::errc::not_a_directory,
                          "PathFileExists(name.c_str())");
     if (!lock.has_value()) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, name);
     }
+    Platform::RollBackInterruptedAppend(*lock, name);
     AppendTarget file(*lock, name);
 
     // Nothing is written before every check below has passed.

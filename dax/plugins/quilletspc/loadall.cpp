@@ -173,8 +173,8 @@ std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool*
     const std::wstring& path = fileName;
     CheckConditionStated(Platform::GetFileAttributes(path).has_value(), "PathFileExists(path.c_str())");
     // The one place where the file is opened and locked: a shared lock for the whole load, so that the file
-    // is read before or after a writer's change, never in between. Restoring a file that an interrupted
-    // append left behind belongs here as well, before its first byte is read.
+    // is read before or after a writer's change, never in between. The reader first puts back a file that
+    // an interrupted append left behind.
     const SpcFileReader file(path);
 
     const auto mainHeader = file.ReadRecordOrZeros<SpcMainHeader>(0);

@@ -5,7 +5,9 @@
 #include "diagnostics/tavrinexception.h"
 #include "platform/filecopy.h"
 #include "platform/filelock.h"
+#include "platform/filereplace.h"
 #include "platform/files.h"
+#include "platform/interruptedappend.h"
 #include "platform/temporaryfile.h"
 #include "platform/unicode.h"
 #include "spectrum.h"
@@ -39,20 +41,37 @@ void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
 
     CheckConditionStated(Platform::GetFileAttributes(name).has_value(), "PathFileExists(name.c_str())");
     std::error_code error;
-    const std::filesystem::path fullPath = std::filesystem::absolute(Platform::ToSystemPath(name), error);
+    // As the platform's full path: "." and ".." parts are taken out before the length counts.
+    const std::filesystem::path fullPath =
+        std::filesystem::absolute(Platform::ToSystemPath(name), error).lexically_normal();
     const std::size_t result = error ? 0 : Platform::ToUtf16(Platform::FromSystemPath(fullPath)).size();
     const bool filePart = fullPath.has_filename();
     CheckConditionStated(result && result < c_maxPath && filePart, "result && result < MAX_PATH && filePart");
     const std::wstring folder = Platform::FromSystemPath(fullPath.parent_path());
 
     // Held until the copy has taken the file's place: a writer waiting for it then opens the new file.
-    const auto lock = Platform::FileLock::Open(name, Platform::FileAccess::ReadWrite,
-                                               Platform::FileDisposition::OpenExisting,
-                                               Platform::LockKind::Exclusive, error);
+    auto lock = Platform::FileLock::Open(name, Platform::FileAccess::ReadWrite,
+                                         Platform::FileDisposition::OpenExisting,
+                                         Platform::LockKind::Exclusive, error);
     if (!lock.has_value()) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, name);
     }
-    auto temporary = Platform::TemporaryFile::Create(folder, "TMP", error);
+    Platform::RollBackInterruptedAppend(*lock, name);
+    // The copy goes beside the file that the name leads to, to be renamed over it; where a rename would
+    // change what others see of that file, its content is written back in place, and the copy may lie
+    // in the system's folder for temporary files when the file's own folder takes no new entry.
+    const std::filesystem::path target = Platform::ResolveReplacementTarget(name);
+    const bool inPlace = Platform::MustReplaceInPlace(Platform::GatherReplacementFacts(target));
+    const auto makeCopy = [&]() -> std::optional<Platform::TemporaryFile> {
+        auto beside = Platform::TemporaryFile::Create(
+            target.has_parent_path() ? Platform::FromSystemPath(target.parent_path()) : folder, "TMP", error);
+        if (beside.has_value() || !inPlace) {
+            return beside;
+        }
+        return Platform::TemporaryFile::Create(
+            Platform::FromSystemPath(std::filesystem::temp_directory_path()), "TMP", error);
+    };
+    auto temporary = makeCopy();
     CheckConditionStated(temporary.has_value(),
                          "GetTempFileName(path.data(), L\"TMP\", 0, tempFileName.data())");
 
@@ -60,7 +79,11 @@ void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
     for (const Spectrum& spectrum : spectra) {
         Append(temporary->Path(), spectrum, parameters);
     }
-    temporary->Replace(name);
+    if (inPlace) {
+        Platform::ReplaceFileContent(name, Platform::ReadAll(temporary->File()), &*lock);
+    } else {
+        temporary->Replace(Platform::FromSystemPath(target));
+    }
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

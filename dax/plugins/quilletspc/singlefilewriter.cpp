@@ -7,6 +7,7 @@
 #include "platform/filelock.h"
 #include "platform/filereplace.h"
 #include "platform/files.h"
+#include "platform/interruptedappend.h"
 #include "quilletspcimpl.h"
 #include "records/spcdate.h"
 #include "records/spcfloats.h"
@@ -89,8 +90,8 @@ void AppendBinaryLog(std::string& content, const Spectrum& spectrum) {
     stream << spectrum;
 }
 
-// Refuses, before anything is written, a target that exists but cannot be opened for writing and a folder
-// that cannot take a new file; holds the target's exclusive lock until its replacement is in place.
+// Refuses, before anything is written, a target that exists but cannot be opened for writing and, for a new
+// file, a folder that cannot take one; holds the target's exclusive lock until its content is replaced.
 std::optional<Platform::FileLock> LockTarget(const std::wstring& fileName) {
     if (Platform::GetFileAttributes(fileName).has_value()) {
         std::error_code error;
@@ -102,7 +103,7 @@ std::optional<Platform::FileLock> LockTarget(const std::wstring& fileName) {
         }
         RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
     }
-    const auto target = Platform::ToSystemPath(fileName);
+    const auto target = Platform::ResolveReplacementTarget(fileName);
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     if (target.filename().empty() || ::access(folder.c_str(), W_OK | X_OK) != 0) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
@@ -215,8 +216,16 @@ void SaveSingleFile(std::wstring fileName, const Spectrum& spectrum, std::wstrin
     const std::string logText = MakeLogText(spectrum, customInformation);
     CheckCondition(logText.length() <= numeric_limits<DWORD>::max() - 3);
     const std::string content = FinishFile(std::move(start), logText);
-    const auto lock = LockTarget(fileName);
-    Platform::ReplaceFileContent(fileName, content);
+    auto lock = LockTarget(fileName);
+    try {
+        // A file rewritten in place must not be rolled back later to what an interrupted append left.
+        if (lock) {
+            Platform::RollBackInterruptedAppend(*lock, fileName);
+        }
+        Platform::ReplaceFileContent(fileName, content, lock ? &*lock : nullptr);
+    } catch (const CTavrinException&) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
+    }
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -1,6 +1,7 @@
 #include "spcfilereader.h"
 
 #include "diagnostics/tavrinexception.h"
+#include "platform/interruptedappend.h"
 #include "text/tavrintext.h"
 #include "usermessages.h"
 
@@ -15,15 +16,31 @@ namespace Tavrin::Kyt::QuilletSpc {
 namespace {
 
 Platform::FileLock OpenForReading(const std::wstring& fileName) {
-    std::error_code error;
-    auto lock =
-        Platform::FileLock::Open(fileName, Platform::FileAccess::Read,
-                                 Platform::FileDisposition::OpenExisting, Platform::LockKind::Shared, error);
-    // A folder, pipe or device opens but is no file to read.
-    if (!lock.has_value() || !lock->Status().regular) {
-        RaiseUserMessage(UserMessage::CannotOpenForReading, fileName);
+    for (;;) {
+        std::error_code error;
+        auto lock = Platform::FileLock::Open(fileName, Platform::FileAccess::Read,
+                                             Platform::FileDisposition::OpenExisting,
+                                             Platform::LockKind::Shared, error);
+        // A folder, pipe or device opens but is no file to read.
+        if (!lock.has_value() || !lock->Status().regular) {
+            RaiseUserMessage(UserMessage::CannotOpenForReading, fileName);
+        }
+        // Looked for under the shared lock, so that no append can be under way.
+        if (!Platform::HasInterruptedAppend(fileName)) {
+            return std::move(*lock);
+        }
+        lock.reset();
+        auto writer = Platform::FileLock::Open(fileName, Platform::FileAccess::ReadWrite,
+                                               Platform::FileDisposition::OpenExisting,
+                                               Platform::LockKind::Exclusive, error);
+        if (!writer.has_value()) {
+            CTavrinException(Text::FormatString(L"An append to %1 was interrupted, and the file cannot be "
+                                                L"opened for writing to put it back as it was before.",
+                                                fileName))
+                .Throw();
+        }
+        Platform::RollBackInterruptedAppend(*writer, fileName);
     }
-    return std::move(*lock);
 }
 
 // Reads from offset until buffer is full or the file ends; returns the number of bytes read.

@@ -103,6 +103,10 @@ std::optional<FileLock> FileLock::Open(const std::wstring& path, FileAccess acce
     }
 }
 
+void FileLock::RefreshStatus() {
+    m_status = StatusOf(m_file);
+}
+
 bool IsLockedByOther(const FileDescriptor& file, LockKind kind) {
     struct flock lock = WholeFile(kind);
     if (::fcntl(file.Get(), F_OFD_GETLK, &lock) != 0) {

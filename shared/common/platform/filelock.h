@@ -26,6 +26,8 @@ public:
     const FileDescriptor& File() const noexcept { return m_file; }
     // The file's status as it was once the lock was had; under the lock no writer changes it.
     const FileStatus& Status() const noexcept { return m_status; }
+    // Takes the status again, after the holder of the lock has changed the file.
+    void RefreshStatus();
 
 private:
     FileLock(FileDescriptor file, const FileStatus& status) noexcept

@@ -5,40 +5,135 @@
 #include "platform/temporaryfile.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Tavrin::Platform {
 
 namespace {
 
+std::error_code LastError() {
+    return {errno, std::system_category()};
+}
+
 std::error_code WriteAll(const FileDescriptor& file, std::string_view content) {
+    off_t offset = 0;
     while (!content.empty()) {
-        const ssize_t written = ::write(file.Get(), content.data(), content.size());
+        const ssize_t written = ::pwrite(file.Get(), content.data(), content.size(), offset);
         if (written < 0 && errno == EINTR) {
             continue;
         }
         if (written < 0) {
-            return {errno, std::system_category()};
+            return LastError();
         }
         content.remove_prefix(static_cast<std::size_t>(written));
+        offset += written;
     }
     return {};
 }
 
-} // namespace
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
 
-void ReplaceFileContent(const std::wstring& path, std::string_view content) {
-    const auto target = ToSystemPath(path);
-    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+void RewriteInPlace(const FileDescriptor& file, const std::wstring& path, std::string_view content) {
+    if (::ftruncate(file.Get(), 0) != 0) {
+        RaiseFileError(LastError(), path, TAVRIN_LOCATION());
+    }
+    if (const auto failed = WriteAll(file, content)) {
+        RaiseFileError(failed, path, TAVRIN_LOCATION());
+    }
+    if (::fsync(file.Get()) != 0) {
+        RaiseFileError(LastError(), path, TAVRIN_LOCATION());
+    }
+}
+
+void ReplaceByRename(const std::filesystem::path& target, const std::wstring& path,
+                     std::string_view content) {
     std::error_code error;
-    auto temporary = TemporaryFile::Create(FromSystemPath(folder), "TMP", error);
+    auto temporary = TemporaryFile::Create(FromSystemPath(FolderOf(target)), "TMP", error);
     if (!temporary) {
         RaiseFileError(error, path, TAVRIN_LOCATION());
     }
     if (const auto failed = WriteAll(temporary->File(), content)) {
         RaiseFileError(failed, path, TAVRIN_LOCATION());
     }
-    temporary->Replace(path);
+    temporary->Replace(FromSystemPath(target));
+}
+
+} // namespace
+
+bool MustReplaceInPlace(const ReplacementFacts& facts) noexcept {
+    if (!facts.exists) {
+        return false;
+    }
+    return facts.links > 1 || facts.owner != facts.user || facts.group != facts.newFileGroup ||
+           !facts.folderTakesNewEntry;
+}
+
+ReplacementFacts GatherReplacementFacts(const std::filesystem::path& target) {
+    ReplacementFacts facts;
+    facts.user = ::geteuid();
+    facts.newFileGroup = ::getegid();
+    const std::filesystem::path folder = FolderOf(target);
+    struct stat folderStatus {};
+    const bool folderKnown = ::stat(folder.c_str(), &folderStatus) == 0;
+    // A folder with the set-group-ID bit gives new files its own group.
+    if (folderKnown && (folderStatus.st_mode & S_ISGID) != 0) {
+        facts.newFileGroup = folderStatus.st_gid;
+    }
+    struct stat status {};
+    facts.exists = ::stat(target.c_str(), &status) == 0;
+    if (facts.exists) {
+        facts.links = status.st_nlink;
+        facts.owner = status.st_uid;
+        facts.group = status.st_gid;
+    }
+    // In a sticky folder only the file's or the folder's owner may rename over the file.
+    const bool stickyKeeps = folderKnown && (folderStatus.st_mode & S_ISVTX) != 0 && facts.exists &&
+                             facts.user != 0 && facts.user != facts.owner &&
+                             facts.user != folderStatus.st_uid;
+    facts.folderTakesNewEntry = folderKnown && ::access(folder.c_str(), W_OK | X_OK) == 0 && !stickyKeeps;
+    return facts;
+}
+
+std::filesystem::path ResolveReplacementTarget(const std::wstring& path) {
+    std::filesystem::path target = ToSystemPath(path);
+    // A link to a link is followed to its end; a loop is left to the open to refuse.
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat status {};
+        if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            break;
+        }
+        std::error_code error;
+        const std::filesystem::path link = std::filesystem::read_symlink(target, error);
+        if (error) {
+            break;
+        }
+        target = link.is_absolute() ? link : FolderOf(target) / link;
+    }
+    return target;
+}
+
+void ReplaceFileContent(const std::wstring& path, std::string_view content, const FileLock* lock) {
+    std::optional<FileLock> ownLock;
+    if (lock == nullptr && GetFileAttributes(path).has_value()) {
+        std::error_code error;
+        ownLock = FileLock::Open(path, FileAccess::Write, FileDisposition::OpenExisting, LockKind::Exclusive,
+                                 error);
+        if (!ownLock && error != std::errc::no_such_file_or_directory) {
+            RaiseFileError(error, path, TAVRIN_LOCATION());
+        }
+        lock = ownLock ? &*ownLock : nullptr;
+    }
+    const std::filesystem::path target = ResolveReplacementTarget(path);
+    if (lock != nullptr && MustReplaceInPlace(GatherReplacementFacts(target))) {
+        RewriteInPlace(lock->File(), path, content);
+        return;
+    }
+    ReplaceByRename(target, path, content);
 }
 
 } // namespace Tavrin::Platform

@@ -1,16 +1,47 @@
-// Replacing a file whole: the new content goes to a temporary file beside it, which is renamed over the
-// target once it is complete, so that a reader sees the old file or the new one, never a part.
+// Replacing a file whole. The file that a path names, through symbolic links, gets the new content; where
+// a rename keeps what others see of it, the content goes to a temporary file beside it that is renamed
+// over it once complete, so that a reader sees the old file or the new one, never a part. Where a rename
+// would change what others see, the file is rewritten in place under its exclusive lock.
 #pragma once
 
+#include "platform/filelock.h"
+
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace Tavrin::Platform {
 
-// Writes content to a new temporary file in the target's folder (name prefix "TMP"), flushes it to
-// disk, renames it over path and flushes the folder. The new file keeps the permissions of the file it
-// replaces. On failure the temporary file is removed, the target is left as it was, and a
-// CTavrinException names the path.
-void ReplaceFileContent(const std::wstring& path, std::string_view content);
+// What decides how a file is replaced.
+struct ReplacementFacts {
+    bool exists = false;
+    std::uint64_t links = 0;
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    // The effective user of this process, and the group that a new file in the folder would get.
+    std::uint32_t user = 0;
+    std::uint32_t newFileGroup = 0;
+    // The folder can take a new entry, and a rename there may replace the file (write and search
+    // permission, a writable file system, no sticky bit that keeps another's file).
+    bool folderTakesNewEntry = false;
+};
+
+// True when a rename over the file would change what others see: it has several names (the others would
+// keep the old content), a new file would have another owner or group, or the folder takes no new entry.
+bool MustReplaceInPlace(const ReplacementFacts& facts) noexcept;
+
+// The facts for the file at target, a path without symbolic links in its last part.
+ReplacementFacts GatherReplacementFacts(const std::filesystem::path& target);
+
+// path followed through symbolic links to the file that it names (or would name, once made).
+std::filesystem::path ResolveReplacementTarget(const std::wstring& path);
+
+// Replaces the content of the file that path names with content, flushing it to disk. lock, when given,
+// is the caller's exclusive lock on that file, opened for writing; else the file's lock is taken here
+// while it is replaced. A new file, or a replacement by rename, keeps the permissions of the file it
+// replaces; a rewrite in place (truncate, write, flush) keeps the file itself. On failure a
+// CTavrinException names the path; a failed rename leaves the file as it was and no temporary file.
+void ReplaceFileContent(const std::wstring& path, std::string_view content, const FileLock* lock = nullptr);
 
 } // namespace Tavrin::Platform

@@ -198,7 +198,7 @@ void UpdateIniFile(const std::wstring& path, const std::function<void(IniDocumen
         }
         throw;
     }
-    ReplaceFileContent(path, document.ToText());
+    ReplaceFileContent(path, document.ToText(), &*lock);
 }
 
 } // namespace Tavrin::Platform

@@ -1,6 +1,7 @@
 #include "platform/restorablewrites.h"
 
 #include "diagnostics/tavrinexception.h"
+#include "platform/rollbackjournal.h"
 #include "platform/systemerror.h"
 
 #include <algorithm>
@@ -76,27 +77,46 @@ std::uint64_t FileRegion::Size() const noexcept {
 void WriteRegionsRestorably(const FileDescriptor& file, const std::wstring& path, std::uint64_t size,
                             std::span<const FileRegion> regions) {
     std::vector<std::vector<iovec>> vectors;
+    std::vector<JournalRegion> overwritten;
     for (const FileRegion& region : regions) {
         const std::uint64_t within = region.offset < size ? std::min(region.Size(), size - region.offset) : 0;
         CheckCondition(region.present.size() == within);
         std::vector<iovec>& pieces = vectors.emplace_back();
         std::transform(region.bytes.begin(), region.bytes.end(), std::back_inserter(pieces), VectorOf);
+        overwritten.push_back({region.offset, region.present});
     }
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-        const int error = WriteExactly(file, regions[i].offset, vectors[i]);
-        if (error == 0) {
-            continue;
-        }
-        const int restoreError = Restore(file, size, regions);
-        if (restoreError == 0) {
-            RaiseErrno(error, path, TAVRIN_LOCATION());
-        }
-        CTavrinException::FromCode(HResultFromErrno(error),
-                                   ErrnoText(error, path) + L"\nThe file could not be put back as it was: " +
-                                       ErrnoText(restoreError, path))
-            .SetLocation(TAVRIN_LOCATION())
-            .Throw();
+    // On disk before the first byte of the file changes, so that a kill or a power cut from here on
+    // leaves what the next access needs to put the file back.
+    auto journal = RollbackJournal::Begin(file, path, size, overwritten);
+    int error = 0;
+    for (std::size_t i = 0; i < regions.size() && error == 0; ++i) {
+        error = WriteExactly(file, regions[i].offset, vectors[i]);
     }
+    if (error == 0 && ::fdatasync(file.Get()) != 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        if (journal) {
+            journal->Finish();
+        }
+        return;
+    }
+    int restoreError = Restore(file, size, regions);
+    if (restoreError == 0 && ::fdatasync(file.Get()) != 0) {
+        restoreError = errno;
+    }
+    if (restoreError == 0) {
+        if (journal) {
+            journal->Finish();
+        }
+        RaiseErrno(error, path, TAVRIN_LOCATION());
+    }
+    // The journal stays: the next access to the file rolls it back.
+    CTavrinException::FromCode(HResultFromErrno(error),
+                               ErrnoText(error, path) + L"\nThe file could not be put back as it was: " +
+                                   ErrnoText(restoreError, path))
+        .SetLocation(TAVRIN_LOCATION())
+        .Throw();
 }
 
 } // namespace Tavrin::Platform

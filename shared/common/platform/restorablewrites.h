@@ -23,7 +23,11 @@ struct FileRegion {
     std::uint64_t Size() const noexcept;
 };
 
-// Writes each region at its offset, in order, into a file of size bytes. When a write fails (a full disk,
+// Writes each region at its offset, in order, into a file of size bytes, open under its exclusive lock, and
+// flushes the file to disk. First the present bytes and size go to a rollback journal beside the file that
+// path leads to (platform/rollbackjournal.h), removed once the file is on disk, so that a kill or power
+// cut in between is rolled back by the next access (platform/interruptedappend.h); a folder that takes no
+// new file gets no journal, and the writes go on without one. When a write fails (a full disk,
 // a file size limit), the file is cut back to size, the present bytes of every region are written back,
 // and the failure is raised as CTavrinException naming path. When putting the file back fails too, the
 // message says so. A region whose present bytes are not as long as its part within size raises the condition

@@ -3,6 +3,8 @@
 
 #include "diagnostics/tavrinexception.h"
 #include "measurementchannelresults.h"
+#include "platform/filelock.h"
+#include "platform/rollbackjournal.h"
 #include "platform/unicode.h"
 #include "quilletspcimpl.h"
 #include "singlefilewriter.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -88,6 +91,51 @@ TEST(Load, ReadsBackTheSpectrumThatWasSavedInEveryFormat) {
         EXPECT_EQ(loaded.X(), spectrum.X());
         EXPECT_EQ(loaded.Context().Description, L"sample A");
     }
+}
+
+// The state a killed append leaves: its journal holds the main header as it was, and the header in the
+// file is already another.
+void InterruptAppend(const std::wstring& fileName) {
+    const std::string bytes = ReadBytes(Platform::ToSystemPath(fileName));
+    {
+        std::error_code error;
+        const auto lock = Platform::FileLock::Open(fileName, Platform::FileAccess::ReadWrite,
+                                                   Platform::FileDisposition::OpenExisting,
+                                                   Platform::LockKind::Exclusive, error);
+        ASSERT_TRUE(lock.has_value());
+        const std::string header = bytes.substr(0, 512);
+        const Platform::JournalRegion saved[] = {{0, std::as_bytes(std::span(header.data(), header.size()))}};
+        ASSERT_TRUE(
+            Platform::RollbackJournal::Begin(lock->File(), fileName, bytes.size(), saved).has_value());
+    }
+    WriteBytes(Platform::ToSystemPath(fileName), std::string(512, '\0') + bytes.substr(512));
+}
+
+TEST(Load, AnInterruptedAppendIsRolledBackFirst) {
+    const TempFolder folder;
+    const Spectrum spectrum = MakeSpectrum(8);
+    const std::wstring name = Save(folder.File("s.spc"), spectrum, SpectrumFormatEvenX);
+    const std::string saved = ReadBytes(folder.Path() / "s.spc");
+    InterruptAppend(name);
+    QuilletSpcImpl io;
+    EXPECT_EQ(StreamOf(io.Load(name)), StreamOf(spectrum));
+    EXPECT_EQ(ReadBytes(folder.Path() / "s.spc"), saved);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"s.spc"});
+}
+
+TEST(SingleFileWriter, ARewriteInPlaceIsNotRolledBackToAnInterruptedAppend) {
+    const TempFolder folder;
+    const std::wstring name = Save(folder.File("s.spc"), MakeSpectrum(8), SpectrumFormatEvenX);
+    std::filesystem::create_hard_link(folder.Path() / "s.spc", folder.Path() / "t.spc");
+    InterruptAppend(name);
+    Save(name, MakeSpectrum(5), SpectrumFormatCommonX);
+    const std::string expected =
+        ReadBytes(Platform::ToSystemPath(Save(folder.File("u.spc"), MakeSpectrum(5), SpectrumFormatCommonX)));
+    EXPECT_EQ(ReadBytes(folder.Path() / "t.spc"), expected);
+    QuilletSpcImpl io;
+    EXPECT_EQ(StreamOf(io.Load(name)), StreamOf(MakeSpectrum(5)));
+    EXPECT_EQ(ReadBytes(folder.Path() / "s.spc"), expected);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"s.spc", "t.spc", "u.spc"}));
 }
 
 TEST(Load, LoadedSpectraGiveAbsorbanceAboveZero) {

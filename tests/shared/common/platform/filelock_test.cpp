@@ -68,7 +68,7 @@ TEST(FileLockTest, WaiterGetsTheFileThatReplacedTheOneItWaitedFor) {
     }
     // Gives the reader time to open the old file and wait for its lock.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ReplaceFileContent(path, "new");
+    ReplaceFileContent(path, "new", &*writer);
     writer.reset();
     reader.join();
     EXPECT_EQ(seen, "new");

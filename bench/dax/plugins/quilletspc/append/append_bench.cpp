@@ -1,6 +1,6 @@
 // 10,000 appends of 1024-point spectra into one growing file in each spectrum format, next to the raw
-// writes of the same number of bytes at the same offsets, into a file held open and into a file opened
-// for each append.
+// writes of the same number of bytes at the same offsets, into a file held open, into a file opened for
+// each append, and with the flushes and the saved bytes that make an append survive a kill or power cut.
 #include "appender.h"
 #include "records/spcrecords.h"
 #include "savespectrumparametersspc.h"
@@ -50,6 +50,7 @@ public:
         std::filesystem::remove_all(m_path, ignored);
     }
     std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+    const std::filesystem::path& Path() const noexcept { return m_path; }
 
 private:
     std::filesystem::path m_path;
@@ -106,11 +107,15 @@ void BM_Append(benchmark::State& state) {
 
 // What an append writes, without reading, checking or locking: the new sub-file (and in the own-X format
 // the whole directory) with the log block behind it, and the main header. With byName the file is opened
-// for each append and closed after it, as an append by file name must; else it stays open.
-void RawWrites(benchmark::State& state, bool byName) {
+// for each append and closed after it, as an append by file name must; else it stays open. Durable adds
+// what an append that a kill or power cut cannot break needs at the least: the bytes that it overwrites
+// (the log block and the main header) written to a new file beside it and flushed with the folder before
+// the writes, the file flushed after them, and that new file removed and the folder flushed again.
+void RawWrites(benchmark::State& state, bool byName, bool durable) {
     const auto format = static_cast<SpectrumFormat>(state.range(0));
     const ScratchFolder folder;
     const auto path = folder / "raw.spc";
+    const auto journal = folder / "raw.spc-journal";
     const std::string first = SaveFirst(path, format);
     const std::size_t logSize =
         first.size() - DecodeRecord<SpcMainHeader>(std::span<const std::byte, 512>(
@@ -122,15 +127,29 @@ void RawWrites(benchmark::State& state, bool byName) {
     // Sub-files start behind the first one (the converted one in the own-X format).
     std::size_t offset = 512 + 32 + (format == SpectrumFormatEvenX ? 4 : 8) * c_points;
     std::size_t count = 1;
+    const int directory = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int fd = byName ? -1 : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     for (auto _ : state) {
         if (byName) {
             fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
         }
+        const std::size_t overwritten = 512 + (ownX ? 12 * count : 0) + logSize;
+        if (durable) {
+            const int saved = ::open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (saved < 0 || ::write(saved, bytes.data(), overwritten) != static_cast<ssize_t>(overwritten) ||
+                ::fdatasync(saved) != 0 || ::close(saved) != 0 || ::fsync(directory) != 0) {
+                state.SkipWithError("journal failed");
+                break;
+            }
+        }
         const std::size_t tail = subfile + (ownX ? 12 * (count + 1) : 0) + logSize;
         if (::pwrite(fd, bytes.data(), tail, static_cast<off_t>(offset)) != static_cast<ssize_t>(tail) ||
             ::pwrite(fd, bytes.data(), 512, 0) != 512) {
             state.SkipWithError("write failed");
+            break;
+        }
+        if (durable && (::fdatasync(fd) != 0 || ::unlink(journal.c_str()) != 0 || ::fsync(directory) != 0)) {
+            state.SkipWithError("flush failed");
             break;
         }
         if (byName) {
@@ -142,14 +161,18 @@ void RawWrites(benchmark::State& state, bool byName) {
     if (!byName) {
         ::close(fd);
     }
+    ::close(directory);
     state.SetBytesProcessed(static_cast<std::int64_t>(std::filesystem::file_size(path) - first.size()));
 }
 
 void BM_RawWrites(benchmark::State& state) {
-    RawWrites(state, false);
+    RawWrites(state, false, false);
 }
 void BM_RawWritesByName(benchmark::State& state) {
-    RawWrites(state, true);
+    RawWrites(state, true, false);
+}
+void BM_RawWritesDurable(benchmark::State& state) {
+    RawWrites(state, true, true);
 }
 
 BENCHMARK(BM_RawWrites)
@@ -158,6 +181,11 @@ BENCHMARK(BM_RawWrites)
     ->Iterations(c_appends)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawWritesByName)
+    ->ArgName("format")
+    ->DenseRange(0, 2)
+    ->Iterations(c_appends)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawWritesDurable)
     ->ArgName("format")
     ->DenseRange(0, 2)
     ->Iterations(c_appends)

@@ -71,12 +71,18 @@ constexpr Growth c_growths[] = {
     {SpectrumFormatOwnX, 2, SpectrumFormatOwnX},
 };
 
+// The rollback journal, a file of its own under the same limit, holds what an append overwrites: the
+// log block, the main header and a few records. With this many points the file before the append is
+// longer than its journal, so that from the old size on the limit lets the journal through and the
+// writes to the file itself fail one after the other.
+constexpr std::size_t c_points = 64;
+
 // The file before the append under test.
 std::string Prepare(const std::wstring& name, const Growth& growth) {
-    SaveFirst(name, growth.saved);
+    SaveFirst(name, growth.saved, MakeSpectrum(c_points));
     for (std::size_t i = 0; i < growth.appendsBefore; ++i) {
         const auto parameters = Parameters(growth.format);
-        Append(name, SpectrumAfter(static_cast<double>(i + 1)), &parameters);
+        Append(name, SpectrumAfter(static_cast<double>(i + 1), c_points), &parameters);
     }
     return ReadBytes(name);
 }
@@ -87,14 +93,14 @@ TEST(AppendFaults, AFailedWritePutsTheFileBackAsItWas) {
         const std::wstring name = folder.File("a.spc");
         const auto parameters = Parameters(growth.format);
         const std::string before = Prepare(name, growth);
-        Append(name, SpectrumAfter(10), &parameters);
+        Append(name, SpectrumAfter(10, c_points), &parameters);
         const std::string after = ReadBytes(name);
 
         // A failed append leaves the file as it was, ready for the next limit.
         WriteBytes(folder.Path() / "a.spc", before);
         for (std::uint64_t limit = before.size(); limit <= after.size(); ++limit) {
             const Outcome outcome =
-                RunWithFileSizeLimit(limit, [&] { Append(name, SpectrumAfter(10), &parameters); });
+                RunWithFileSizeLimit(limit, [&] { Append(name, SpectrumAfter(10, c_points), &parameters); });
             const bool whole = limit == after.size();
             ASSERT_EQ(outcome, whole ? Outcome::Returned : Outcome::Raised)
                 << "format " << growth.format << ", limit " << limit;
@@ -109,7 +115,7 @@ TEST(AppendFaults, SafeAppendLeavesNeitherAChangedFileNorACopyBehind) {
         const TempFolder folder;
         const std::wstring name = folder.File("a.spc");
         const auto parameters = Parameters(growth.format, true);
-        const std::vector<Spectrum> spectra{SpectrumAfter(10), SpectrumAfter(20)};
+        const std::vector<Spectrum> spectra{SpectrumAfter(10, c_points), SpectrumAfter(20, c_points)};
         const std::string before = Prepare(name, growth);
         SafeAppend(name, spectra, &parameters);
         const std::string after = ReadBytes(name);

@@ -124,5 +124,40 @@ TEST(SafeAppend, AFullPathOfTheLimitOrLongerIsRefused) {
     EXPECT_EQ(ReadBytes(deep / "a.spc"), before);
 }
 
+TEST(SafeAppend, DotAndDotDotPartsDoNotCountTowardsTheLimit) {
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "sub");
+    std::string detour;
+    while (detour.size() < 300) {
+        detour += "sub/./../";
+    }
+    const std::wstring name = folder.File(detour + "a.spc");
+    SaveFirst(folder.File("a.spc"), SpectrumFormatEvenX);
+    SafeAppendTo(name, {SpectrumAfter(1)}, SpectrumFormatEvenX, false);
+    SafeAppendTo(name, {SpectrumAfter(2)}, SpectrumFormatEvenX, true);
+    // fnsub, the number of sub-files, at offset 24 of the main header.
+    EXPECT_EQ(ValueAt<std::uint32_t>(ReadBytes(folder.Path() / "a.spc"), 24), 3U);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.spc", "sub"}));
+}
+
+TEST(SafeAppend, ThroughASymbolicLinkTheFileItNamesGrows) {
+    const TempFolder folder;
+    std::filesystem::create_directory(folder.Path() / "real");
+    SaveFirst(folder.File("real/a.spc"), SpectrumFormatEvenX);
+    std::filesystem::create_symlink("real/a.spc", folder.Path() / "link.spc");
+    SafeAppendTo(folder.File("link.spc"), {SpectrumAfter(1)}, SpectrumFormatEvenX, true);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.spc"));
+    EXPECT_EQ(ValueAt<std::uint32_t>(ReadBytes(folder.Path() / "real" / "a.spc"), 24), 2U);
+}
+
+TEST(SafeAppend, AFileWithTwoNamesGrowsUnderBoth) {
+    const TempFolder folder;
+    SaveFirst(folder.File("a.spc"), SpectrumFormatEvenX);
+    std::filesystem::create_hard_link(folder.Path() / "a.spc", folder.Path() / "b.spc");
+    SafeAppendTo(folder.File("a.spc"), {SpectrumAfter(1)}, SpectrumFormatEvenX, true);
+    EXPECT_EQ(ValueAt<std::uint32_t>(ReadBytes(folder.Path() / "b.spc"), 24), 2U);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.spc", "b.spc"}));
+}
+
 } // namespace
 } // namespace Tavrin::Kyt::QuilletSpc
