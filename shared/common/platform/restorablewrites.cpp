@@ -112,9 +112,9 @@ void WriteRegionsRestorably(const FileDescriptor& file, const std::wstring& path
         RaiseErrno(error, path, TAVRIN_LOCATION());
     }
     // The journal stays: the next access to the file rolls it back.
-    CTavrinException::FromCode(HResultFromErrno(error),
-                               ErrnoText(error, path) + L"\nThe file could not be put back as it was: " +
-                                   ErrnoText(restoreError, path))
+    CTavrinException::FromCode(HResultFromErrno(error), ErrnoText(error, path) +
+                                                            L"\nThe file could not be put back as it was: " +
+                                                            ErrnoText(restoreError, path))
         .SetLocation(TAVRIN_LOCATION())
         .Throw();
 }
