@@ -130,7 +130,7 @@ void IndexReservation::Consume() {
                             L"the running index has reached its largest value");
     CheckConditionExplained(m_lock.has_value(), L"an index is taken once");
     const std::int32_t next = m_index + 1;
-    XmlWriter writer(m_indexPath);
+    XmlWriter writer(m_indexPath, *m_lock);
     SerializeItem(writer, c_indexElement, next);
     writer.Close();
     m_lock.reset();

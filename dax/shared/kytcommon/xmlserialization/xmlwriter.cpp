@@ -75,6 +75,10 @@ XmlWriter::XmlWriter(std::wstring path)
     Check(xmlTextWriterStartDocument(m_document->writer.get(), nullptr, "utf-8", nullptr));
 }
 
+XmlWriter::XmlWriter(std::wstring path, const Platform::FileLock& heldLock) : XmlWriter(std::move(path)) {
+    m_heldLock = &heldLock;
+}
+
 XmlWriter::~XmlWriter() {
     if (m_document == nullptr || m_failed || std::uncaught_exceptions() > m_uncaughtAtConstruction) {
         return;
@@ -137,7 +141,7 @@ void XmlWriter::Close() {
         ThrowOnFailure(Platform::HResultFromErrno(EACCES), m_path);
     }
     try {
-        Platform::ReplaceFileContent(m_path, file);
+        Platform::ReplaceFileContent(m_path, file, m_heldLock);
     } catch (const CTavrinException& error) {
         ThrowOnFailure(error.GetHResult(), m_path);
         throw;

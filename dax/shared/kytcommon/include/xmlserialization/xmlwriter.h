@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace Tavrin::Platform {
+class FileLock;
+}
+
 namespace Tavrin::Kyt::Common {
 
 class XmlWriter final : public XmlStream {
@@ -14,6 +18,9 @@ public:
     // Starts the document for the file at path. Nothing reaches the file before Close or the end of the
     // writer's life.
     explicit XmlWriter(std::wstring path);
+    // The same, for a caller that already holds the file's exclusive lock (opened for reading and
+    // writing): the file is replaced under that lock, which a second lock of this process would wait for.
+    XmlWriter(std::wstring path, const Platform::FileLock& heldLock);
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
     // A writer let go without Close commits the document as Close does, unless an exception is unwinding
@@ -42,6 +49,7 @@ private:
     template <typename Step> void Write(Step&& step);
 
     std::wstring m_path;
+    const Platform::FileLock* m_heldLock = nullptr;
     std::unique_ptr<Document> m_document;
     int m_uncaughtAtConstruction;
     bool m_failed = false;
