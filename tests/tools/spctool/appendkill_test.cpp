@@ -121,11 +121,14 @@ KillAtEveryCall(const fs::path& folder, const std::string& format, const std::st
         for (int n = 1;; ++n) {
             const std::string at = syscall + " #" + std::to_string(n);
             std::ofstream(target, std::ios::binary | std::ios::trunc) << before;
+            // LeakSanitizer cannot work under a tracer; in a sanitizer build it would fail every run.
             std::vector<std::string> traced{"strace",
                                             "-f",
                                             "-qq",
                                             "-o",
                                             "/dev/null",
+                                            "-E",
+                                            "ASAN_OPTIONS=detect_leaks=0",
                                             "-e",
                                             "trace=" + syscall,
                                             "-e",
@@ -170,6 +173,10 @@ TEST_P(AppendKilled, AtAnyCallLosesNothing) {
     if (!HaveStrace()) {
         GTEST_SKIP() << "strace is not installed or may not trace here";
     }
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "hundreds of traced runs of a sanitized spctool outlast the test's time; the release "
+                    "build runs them";
+#endif
     const std::string format = GetParam().format;
     const Tavrin::TestSupport::TempFolder folder;
     const std::string before = Prepare(folder / "target.spc", format, GetParam().appendsBefore);
