@@ -10,6 +10,7 @@
 #include "spectrometerdescription.h"
 #include "spectrometerproperties.h"
 #include "spectrum.h"
+#include "support/scratchfolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -31,30 +31,8 @@ using namespace Common;
 
 constexpr const wchar_t* c_timestamp = L"2024-03-05_14-07-00-000";
 
-// A folder of this run beside the other temporary files, removed at the end.
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "spcbenchXXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_path = pattern;
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::filesystem::path File(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-const BenchFolder& Folder() {
-    static const BenchFolder folder;
+const BenchSupport::ScratchFolder& Folder() {
+    static const BenchSupport::ScratchFolder folder("spcbench");
     return folder;
 }
 
@@ -96,7 +74,7 @@ void BM_SaveSingleFile(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const Spectrum spectrum = MakeSpectrum(n);
     SaveSpectrumParametersSpc parameters;
-    const std::wstring path = Folder().File("save" + std::to_string(n) + ".spc").wstring();
+    const std::wstring path = (Folder() / ("save" + std::to_string(n) + ".spc")).wstring();
     for (auto _ : state) {
         SaveSingleFile(path, spectrum, c_timestamp, &parameters, L"");
     }
@@ -107,7 +85,7 @@ void BM_SaveSingleFile(benchmark::State& state) {
 void BM_RawWrite(benchmark::State& state, bool durable) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string bytes = FileContent(n);
-    const auto path = Folder().File("raw" + std::to_string(n) + ".spc");
+    const auto path = Folder() / ("raw" + std::to_string(n) + ".spc");
     for (auto _ : state) {
         WriteRaw(path, bytes, durable);
     }
@@ -126,7 +104,7 @@ void BM_MakeSingleFileContent(benchmark::State& state) {
 
 void BM_Load(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const auto path = Folder().File("load" + std::to_string(n) + ".spc");
+    const auto path = Folder() / ("load" + std::to_string(n) + ".spc");
     WriteRaw(path, FileContent(n), false);
     QuilletSpcImpl io;
     for (auto _ : state) {
@@ -137,7 +115,7 @@ void BM_Load(benchmark::State& state) {
 
 void BM_RawRead(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const auto path = Folder().File("load" + std::to_string(n) + ".spc");
+    const auto path = Folder() / ("load" + std::to_string(n) + ".spc");
     const std::string bytes = FileContent(n);
     WriteRaw(path, bytes, false);
     std::string buffer(bytes.size(), '\0');
@@ -156,7 +134,7 @@ void BM_RawRead(benchmark::State& state) {
 // the check that the path still names the file that was locked.
 void BM_RawReadLocked(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
-    const auto path = Folder().File("load" + std::to_string(n) + ".spc");
+    const auto path = Folder() / ("load" + std::to_string(n) + ".spc");
     const std::string bytes = FileContent(n);
     WriteRaw(path, bytes, false);
     std::string buffer(bytes.size(), '\0');
