@@ -66,6 +66,13 @@ void WriteRaw(const std::filesystem::path& path, const std::string& bytes, bool 
     }
 }
 
+// The file that the loads and the raw reads of n points read.
+std::filesystem::path LoadFile(std::size_t n) {
+    const auto path = Folder() / ("load" + std::to_string(n) + ".spc");
+    WriteRaw(path, FileContent(n), false);
+    return path;
+}
+
 void SetBytes(benchmark::State& state, std::size_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
@@ -103,9 +110,7 @@ void BM_MakeSingleFileContent(benchmark::State& state) {
 }
 
 void BM_Load(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const auto path = Folder() / ("load" + std::to_string(n) + ".spc");
-    WriteRaw(path, FileContent(n), false);
+    const auto path = LoadFile(static_cast<std::size_t>(state.range(0)));
     QuilletSpcImpl io;
     for (auto _ : state) {
         benchmark::DoNotOptimize(io.Load(path.wstring()));
@@ -114,11 +119,8 @@ void BM_Load(benchmark::State& state) {
 }
 
 void BM_RawRead(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const auto path = Folder() / ("load" + std::to_string(n) + ".spc");
-    const std::string bytes = FileContent(n);
-    WriteRaw(path, bytes, false);
-    std::string buffer(bytes.size(), '\0');
+    const auto path = LoadFile(static_cast<std::size_t>(state.range(0)));
+    std::string buffer(std::filesystem::file_size(path), '\0');
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 || ::read(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size()) ||
@@ -127,17 +129,14 @@ void BM_RawRead(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(buffer.data());
     }
-    SetBytes(state, bytes.size());
+    SetBytes(state, buffer.size());
 }
 
 // The same read under the sharing rule of every reader of the module: a shared lock on the open file, and
 // the check that the path still names the file that was locked.
 void BM_RawReadLocked(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const auto path = Folder() / ("load" + std::to_string(n) + ".spc");
-    const std::string bytes = FileContent(n);
-    WriteRaw(path, bytes, false);
-    std::string buffer(bytes.size(), '\0');
+    const auto path = LoadFile(static_cast<std::size_t>(state.range(0)));
+    std::string buffer(std::filesystem::file_size(path), '\0');
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         struct flock lock {};
@@ -153,7 +152,7 @@ void BM_RawReadLocked(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(buffer.data());
     }
-    SetBytes(state, bytes.size());
+    SetBytes(state, buffer.size());
 }
 
 BENCHMARK(BM_SaveSingleFile)->Arg(256)->Arg(1024)->Arg(8192);
