@@ -4,6 +4,7 @@
 #include "anyspcreader.h"
 #include "records/littleendian.h"
 #include "records/spcrecords.h"
+#include "support/largespcfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,84 +27,41 @@ constexpr std::uint32_t c_subfiles = 10'000;
 constexpr std::uint32_t c_points = 1024;
 constexpr std::int8_t c_exponent = 16;
 
-// A file of this run with Y values of width bytes, beside the other temporary files, removed at the end.
-class BenchFile {
-public:
-    explicit BenchFile(std::size_t width) : m_width(width) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "anyspcbenchXXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) {
-            throw std::runtime_error("mkstemp failed");
-        }
-        ::close(fd);
-        m_path = pattern;
-        Write();
+// The file of this run with Y values of 16 or 32 bits.
+BenchSupport::LargeSpcContent Content(std::int64_t bits) {
+    BenchSupport::LargeSpcContent content;
+    SpcMainHeader& mainHeader = content.mainHeader;
+    mainHeader.fversn = c_newFormatVersion;
+    mainHeader.fexp = c_exponent;
+    mainHeader.ffirst = 850.0;
+    mainHeader.flast = 850.0 + 0.78125 * (c_points - 1);
+    mainHeader.fxtype = 3;
+    mainHeader.fytype = 4;
+    content.x.resize(c_points);
+    std::vector<double> y(c_points);
+    for (std::uint32_t i = 0; i < c_points; ++i) {
+        content.x[i] = mainHeader.ffirst + 0.78125 * i;
+        y[i] = (1000.0 + 500.0 * std::sin(i / 40.0)) * (bits == 16 ? 16 : 65536);
     }
-    BenchFile(const BenchFile&) = delete;
-    BenchFile& operator=(const BenchFile&) = delete;
-    ~BenchFile() {
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-    std::size_t Width() const { return m_width; }
+    content.subfiles = c_subfiles;
+    content.storage = bits == 16 ? BenchSupport::SpcYStorage::Int16 : BenchSupport::SpcYStorage::Int32;
+    content.y = [y](std::uint32_t) { return y; };
+    content.subfileHeader = [](std::uint32_t i) {
+        SpcSubfileHeader subHeader;
+        subHeader.subtime = static_cast<float>(i);
+        return subHeader;
+    };
+    return content;
+}
 
-private:
-    void Write() const {
-        SpcMainHeader mainHeader;
-        mainHeader.ftflgs = TXVALS | TMULTI | TORDRD | (m_width == 2 ? TSPREC : 0);
-        mainHeader.fversn = c_newFormatVersion;
-        mainHeader.fexp = c_exponent;
-        mainHeader.fnpts = c_points;
-        mainHeader.ffirst = 850.0;
-        mainHeader.flast = 850.0 + 0.78125 * (c_points - 1);
-        mainHeader.fnsub = c_subfiles;
-        mainHeader.fxtype = 3;
-        mainHeader.fytype = 4;
-        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-        const auto put = [&out](std::span<const std::byte> bytes) {
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        };
-        put(EncodeRecord(mainHeader));
-        std::vector<std::byte> values(4 * c_points);
-        for (std::uint32_t i = 0; i < c_points; ++i) {
-            StoreLittleEndian(values, 4 * i, static_cast<float>(mainHeader.ffirst + 0.78125 * i));
-        }
-        put(values);
-        for (std::uint32_t i = 0; i < c_points; ++i) {
-            const double y = 1000.0 + 500.0 * std::sin(i / 40.0);
-            if (m_width == 2) {
-                StoreLittleEndian(values, 2 * i, static_cast<std::int16_t>(y * 16));
-            } else {
-                StoreLittleEndian(values, 4 * i, static_cast<std::int32_t>(y * 65536));
-            }
-        }
-        for (std::uint32_t i = 0; i < c_subfiles; ++i) {
-            SpcSubfileHeader subHeader;
-            subHeader.subexp = c_exponent;
-            subHeader.subindx = static_cast<std::uint16_t>(i);
-            subHeader.subtime = static_cast<float>(i);
-            put(EncodeRecord(subHeader));
-            put(std::span(values).first(m_width * c_points));
-        }
-        if (!out.flush()) {
-            throw std::runtime_error("writing the benchmark file failed");
-        }
-    }
-
-    std::size_t m_width;
-    std::filesystem::path m_path;
-};
-
-const BenchFile& File(std::int64_t bits) {
-    static const BenchFile sixteen(2);
-    static const BenchFile thirtyTwo(4);
+const BenchSupport::LargeSpcFile& File(std::int64_t bits) {
+    static const BenchSupport::LargeSpcFile sixteen("anyspcbench", Content(16));
+    static const BenchSupport::LargeSpcFile thirtyTwo("anyspcbench", Content(32));
     return bits == 16 ? sixteen : thirtyTwo;
 }
 
 void BM_ReadAnySpc(benchmark::State& state) {
-    const BenchFile& file = File(state.range(0));
+    const BenchSupport::LargeSpcFile& file = File(state.range(0));
     const std::wstring path = file.Path().wstring();
     for (auto _ : state) {
         state.PauseTiming();
@@ -128,8 +84,8 @@ void Widen(std::span<const std::byte> bytes, std::vector<double>& y, double scal
 // The limit: the bytes read in blocks of 256 sub-files into one buffer, and the integers of each sub-file
 // widened into a new vector of doubles.
 void BM_ReadAndWiden(benchmark::State& state) {
-    const BenchFile& file = File(state.range(0));
-    const std::size_t width = file.Width();
+    const BenchSupport::LargeSpcFile& file = File(state.range(0));
+    const auto width = static_cast<std::size_t>(state.range(0) / 8);
     const std::size_t subfileSize = SpcSubfileHeader::c_size + width * c_points;
     const double scale = std::ldexp(1.0, c_exponent - (width == 2 ? 16 : 32));
     std::vector<std::byte> block(256 * subfileSize);

@@ -5,8 +5,8 @@
 #include "quilletspcimpl.h"
 #include "records/spcfloats.h"
 #include "records/spcrecords.h"
-#include "singlefilewriter.h"
 #include "spectrum.h"
+#include "support/largespcfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,90 +31,38 @@ using namespace Common;
 constexpr std::uint32_t c_subfiles = 10'000;
 constexpr std::uint32_t c_points = 1024;
 
-// The file of this run beside the other temporary files, removed at the end.
-class BenchFile {
-public:
-    BenchFile() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "loadallbenchXXXXXX").string();
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) {
-            throw std::runtime_error("mkstemp failed");
-        }
-        ::close(fd);
-        m_path = pattern;
-        Write();
+// Main header, common X array, the sub-files, and the log block of a file that this module wrote.
+BenchSupport::LargeSpcContent Content() {
+    std::vector<double> x(c_points);
+    std::vector<double> y(c_points);
+    for (std::uint32_t i = 0; i < c_points; ++i) {
+        x[i] = 850.0 + 0.78125 * i;
+        y[i] = 1000.0 + 500.0 * std::sin(i / 40.0);
     }
-    BenchFile(const BenchFile&) = delete;
-    BenchFile& operator=(const BenchFile&) = delete;
-    ~BenchFile() {
-        std::error_code ignored;
-        std::filesystem::remove(m_path, ignored);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
+    auto description = std::make_shared<SpectrometerDescription>();
+    description->SpectrometerType = SpectrometerTypeModel02;
+    description->PolychromatorSerial = L"P1";
+    const Spectrum spectrum =
+        Spectrum(YUnitCounts, y, Context(L"benchmark"), description,
+                 std::make_shared<SpectrometerProperties>(std::vector<double>{8.5e-07, 3.125e-09},
+                                                          std::vector<double>{-272, 3.2e8}, 0, 1, 0),
+                 std::make_shared<AcquisitionParametersBase>(0.01, 4), 36.5)
+            .WithX(XUnitNanometers, x);
+    BenchSupport::LargeSpcContent content = BenchSupport::SavedByThisModule(spectrum);
+    content.subfiles = c_subfiles;
+    content.y = [y](std::uint32_t) { return y; };
+    content.subfileHeader = [](std::uint32_t i) {
+        SpcSubfileHeader subHeader;
+        subHeader.subtime = static_cast<float>(i);
+        subHeader.subnext = subHeader.subtime;
+        subHeader.subwlevel = 36.5F;
+        return subHeader;
+    };
+    return content;
+}
 
-private:
-    // Main header, common X array, the sub-files, and the log block of a file that this module wrote.
-    void Write() const {
-        std::vector<double> x(c_points);
-        std::vector<double> y(c_points);
-        for (std::uint32_t i = 0; i < c_points; ++i) {
-            x[i] = 850.0 + 0.78125 * i;
-            y[i] = 1000.0 + 500.0 * std::sin(i / 40.0);
-        }
-        auto description = std::make_shared<SpectrometerDescription>();
-        description->SpectrometerType = SpectrometerTypeModel02;
-        description->PolychromatorSerial = L"P1";
-        const Spectrum spectrum =
-            Spectrum(YUnitCounts, y, Context(L"benchmark"), description,
-                     std::make_shared<SpectrometerProperties>(std::vector<double>{8.5e-07, 3.125e-09},
-                                                              std::vector<double>{-272, 3.2e8}, 0, 1, 0),
-                     std::make_shared<AcquisitionParametersBase>(0.01, 4), 36.5)
-                .WithX(XUnitNanometers, x);
-        const std::string single =
-            MakeSingleFileContent(spectrum, L"2024-03-05_14-07-00-000", SpectrumFormatCommonX, L"");
-        const std::string logBlock =
-            single.substr(SpcMainHeader::c_size + 8 * c_points + SpcSubfileHeader::c_size);
-
-        auto mainHeader = DecodeRecord<SpcMainHeader>(
-            std::span(reinterpret_cast<const std::byte*>(single.data()), SpcMainHeader::c_size)
-                .first<SpcMainHeader::c_size>());
-        const std::uint64_t subfileSize = SpcSubfileHeader::c_size + 4 * c_points;
-        mainHeader.ftflgs = TXVALS | TMULTI | TORDRD;
-        mainHeader.fnsub = c_subfiles;
-        mainHeader.flogoff =
-            static_cast<std::uint32_t>(SpcMainHeader::c_size + 4 * c_points + c_subfiles * subfileSize);
-
-        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-        const auto put = [&out](std::span<const std::byte> bytes) {
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        };
-        put(EncodeRecord(mainHeader));
-        std::vector<std::byte> floats(4 * c_points);
-        StoreSpcFloats(floats, x);
-        put(floats);
-        for (std::uint32_t i = 0; i < c_subfiles; ++i) {
-            SpcSubfileHeader subHeader;
-            subHeader.subexp = c_floatExponent;
-            subHeader.subindx = static_cast<std::uint16_t>(i);
-            subHeader.subtime = static_cast<float>(i);
-            subHeader.subnext = subHeader.subtime;
-            subHeader.subwlevel = 36.5F;
-            put(EncodeRecord(subHeader));
-            StoreSpcFloats(floats, y);
-            put(floats);
-        }
-        out.write(logBlock.data(), static_cast<std::streamsize>(logBlock.size()));
-        if (!out.flush()) {
-            throw std::runtime_error("writing the benchmark file failed");
-        }
-    }
-
-    std::filesystem::path m_path;
-};
-
-const BenchFile& File() {
-    static const BenchFile file;
+const BenchSupport::LargeSpcFile& File() {
+    static const BenchSupport::LargeSpcFile file("loadallbench", Content());
     return file;
 }
 

@@ -10,6 +10,7 @@
 #include "spectrometerdescription.h"
 #include "spectrometerproperties.h"
 #include "spectrum.h"
+#include "support/scratchfolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -31,30 +31,8 @@ using namespace Common;
 
 constexpr const wchar_t* c_timestamp = L"2024-03-05_14-07-00-000";
 
-// A folder of this run beside the other temporary files, removed at the end.
-class BenchFolder {
-public:
-    BenchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "spcbenchXXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_path = pattern;
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::filesystem::path File(const std::string& name) const { return m_path / name; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-const BenchFolder& Folder() {
-    static const BenchFolder folder;
+const BenchSupport::ScratchFolder& Folder() {
+    static const BenchSupport::ScratchFolder folder("spcbench");
     return folder;
 }
 
@@ -88,6 +66,13 @@ void WriteRaw(const std::filesystem::path& path, const std::string& bytes, bool 
     }
 }
 
+// The file that the loads and the raw reads of n points read.
+std::filesystem::path LoadFile(std::size_t n) {
+    const auto path = Folder() / ("load" + std::to_string(n) + ".spc");
+    WriteRaw(path, FileContent(n), false);
+    return path;
+}
+
 void SetBytes(benchmark::State& state, std::size_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes));
 }
@@ -96,7 +81,7 @@ void BM_SaveSingleFile(benchmark::State& state) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const Spectrum spectrum = MakeSpectrum(n);
     SaveSpectrumParametersSpc parameters;
-    const std::wstring path = Folder().File("save" + std::to_string(n) + ".spc").wstring();
+    const std::wstring path = (Folder() / ("save" + std::to_string(n) + ".spc")).wstring();
     for (auto _ : state) {
         SaveSingleFile(path, spectrum, c_timestamp, &parameters, L"");
     }
@@ -107,7 +92,7 @@ void BM_SaveSingleFile(benchmark::State& state) {
 void BM_RawWrite(benchmark::State& state, bool durable) {
     const auto n = static_cast<std::size_t>(state.range(0));
     const std::string bytes = FileContent(n);
-    const auto path = Folder().File("raw" + std::to_string(n) + ".spc");
+    const auto path = Folder() / ("raw" + std::to_string(n) + ".spc");
     for (auto _ : state) {
         WriteRaw(path, bytes, durable);
     }
@@ -125,9 +110,7 @@ void BM_MakeSingleFileContent(benchmark::State& state) {
 }
 
 void BM_Load(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const auto path = Folder().File("load" + std::to_string(n) + ".spc");
-    WriteRaw(path, FileContent(n), false);
+    const auto path = LoadFile(static_cast<std::size_t>(state.range(0)));
     QuilletSpcImpl io;
     for (auto _ : state) {
         benchmark::DoNotOptimize(io.Load(path.wstring()));
@@ -136,11 +119,8 @@ void BM_Load(benchmark::State& state) {
 }
 
 void BM_RawRead(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const auto path = Folder().File("load" + std::to_string(n) + ".spc");
-    const std::string bytes = FileContent(n);
-    WriteRaw(path, bytes, false);
-    std::string buffer(bytes.size(), '\0');
+    const auto path = LoadFile(static_cast<std::size_t>(state.range(0)));
+    std::string buffer(std::filesystem::file_size(path), '\0');
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0 || ::read(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size()) ||
@@ -149,17 +129,14 @@ void BM_RawRead(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(buffer.data());
     }
-    SetBytes(state, bytes.size());
+    SetBytes(state, buffer.size());
 }
 
 // The same read under the sharing rule of every reader of the module: a shared lock on the open file, and
 // the check that the path still names the file that was locked.
 void BM_RawReadLocked(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const auto path = Folder().File("load" + std::to_string(n) + ".spc");
-    const std::string bytes = FileContent(n);
-    WriteRaw(path, bytes, false);
-    std::string buffer(bytes.size(), '\0');
+    const auto path = LoadFile(static_cast<std::size_t>(state.range(0)));
+    std::string buffer(std::filesystem::file_size(path), '\0');
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         struct flock lock {};
@@ -175,7 +152,7 @@ void BM_RawReadLocked(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(buffer.data());
     }
-    SetBytes(state, bytes.size());
+    SetBytes(state, buffer.size());
 }
 
 BENCHMARK(BM_SaveSingleFile)->Arg(256)->Arg(1024)->Arg(8192);

@@ -3,35 +3,20 @@
 // an allocation beyond the input ends the run.
 #include "anyspcreader.h"
 #include "diagnostics/tavrinexception.h"
+#include "support/inputfile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Tavrin::Kyt::QuilletSpc::AnySpcFile;
-
-// One file of this process, rewritten with every input and removed at exit.
-struct InputFile {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("fuzz_anyspc_" + std::to_string(::getpid()) + ".spc");
-    InputFile() = default;
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
 
 template <typename Read> std::optional<AnySpcFile> Attempt(Read read) {
     try {
@@ -50,17 +35,13 @@ bool Same(const std::vector<double>& a, const std::vector<double>& b) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const InputFile input;
-    {
-        FILE* file = std::fopen(input.path.c_str(), "wb");
-        if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
-            std::abort();
-        }
-    }
+    static const Tavrin::FuzzSupport::InputFile input("fuzz_anyspc");
+    input.Write(data, size);
     const auto inMemory = Attempt([&] {
         return Tavrin::Kyt::QuilletSpc::ParseAnySpc(std::as_bytes(std::span(data, size)), L"fuzz.spc");
     });
-    const auto fromFile = Attempt([&] { return Tavrin::Kyt::QuilletSpc::ReadAnySpc(input.path.wstring()); });
+    const auto fromFile =
+        Attempt([&] { return Tavrin::Kyt::QuilletSpc::ReadAnySpc(input.Path().wstring()); });
     if (inMemory.has_value() != fromFile.has_value()) {
         std::abort();
     }

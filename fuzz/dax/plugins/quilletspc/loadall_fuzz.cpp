@@ -4,42 +4,17 @@
 #include "diagnostics/tavrinexception.h"
 #include "quilletspcimpl.h"
 #include "spectrum.h"
+#include "support/inputfile.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-// One file of this process, rewritten with every input and removed at exit.
-struct InputFile {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("fuzz_loadall_" + std::to_string(::getpid()) + ".spc");
-    InputFile() = default;
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-    ~InputFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const InputFile input;
-    const auto& path = input.path;
-    {
-        FILE* file = std::fopen(path.c_str(), "wb");
-        if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
-            std::abort();
-        }
-    }
+    static const Tavrin::FuzzSupport::InputFile input("fuzz_loadall");
+    input.Write(data, size);
+    const auto& path = input.Path();
     try {
         Tavrin::Kyt::QuilletSpc::QuilletSpcImpl io;
         const auto spectra = io.LoadAll(path.wstring(), nullptr);

@@ -12,16 +12,15 @@
 #include "spectrometerdescription.h"
 #include "spectrometerproperties.h"
 #include "spectrum.h"
+#include "support/scratchfolder.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -33,28 +32,6 @@ using namespace Common;
 
 constexpr std::size_t c_points = 1024;
 constexpr std::int64_t c_appends = 10'000;
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-append-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_path = pattern;
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-    const std::filesystem::path& Path() const noexcept { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 Spectrum MakeSpectrum(double seconds) {
     std::vector<double> x(c_points);
@@ -94,7 +71,7 @@ std::string SaveFirst(const std::filesystem::path& path, SpectrumFormat format) 
 
 void BM_Append(benchmark::State& state) {
     const auto format = static_cast<SpectrumFormat>(state.range(0));
-    const ScratchFolder folder;
+    const BenchSupport::ScratchFolder folder("bench-append-");
     const auto path = folder / "grown.spc";
     const std::string first = SaveFirst(path, format);
     const auto parameters = Parameters(format);
@@ -113,7 +90,7 @@ void BM_Append(benchmark::State& state) {
 // the writes, the file flushed after them, and that new file removed and the folder flushed again.
 void RawWrites(benchmark::State& state, bool byName, bool durable) {
     const auto format = static_cast<SpectrumFormat>(state.range(0));
-    const ScratchFolder folder;
+    const BenchSupport::ScratchFolder folder("bench-append-");
     const auto path = folder / "raw.spc";
     const auto journal = folder / "raw.spc-journal";
     const std::string first = SaveFirst(path, format);

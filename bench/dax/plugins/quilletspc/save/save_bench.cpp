@@ -13,6 +13,7 @@
 #include "spectrometerproperties.h"
 #include "spectrum.h"
 #include "stringformatter.h"
+#include "support/scratchfolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -35,27 +35,6 @@ using namespace Common;
 constexpr std::size_t c_points = 1024;
 // Appends stay far below the size limit, so that every one goes to the same file.
 constexpr std::int64_t c_appends = 2000;
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bench-save-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_path = pattern;
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& Path() const noexcept { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 Spectrum MakeSpectrum() {
     std::vector<double> x(c_points);
@@ -73,8 +52,8 @@ Spectrum MakeSpectrum() {
         .WithX(XUnitNanometers, x);
 }
 
-std::shared_ptr<SaveSpectrumParametersSpc> Parameters(const ScratchFolder& folder, FileNameMode mode,
-                                                      bool append) {
+std::shared_ptr<SaveSpectrumParametersSpc> Parameters(const BenchSupport::ScratchFolder& folder,
+                                                      FileNameMode mode, bool append) {
     auto parameters = std::make_shared<SaveSpectrumParametersSpc>();
     parameters->Folder = std::make_shared<StringFormatter>(folder.Path().wstring());
     parameters->Name = std::make_shared<StringFormatter>(L"S");
@@ -85,7 +64,7 @@ std::shared_ptr<SaveSpectrumParametersSpc> Parameters(const ScratchFolder& folde
 }
 
 void BM_SaveSpectrumNewFileWithIndex(benchmark::State& state) {
-    const ScratchFolder folder;
+    const BenchSupport::ScratchFolder folder("bench-save-");
     QuilletSpcImpl io;
     io.SetParameters(Parameters(folder, FileNameModeIncrement, false));
     const Spectrum spectrum = MakeSpectrum();
@@ -96,7 +75,7 @@ void BM_SaveSpectrumNewFileWithIndex(benchmark::State& state) {
 
 // The bytes of such a file, each time to a new file, synced, and the folder synced after it.
 void BM_RawDurableNewFile(benchmark::State& state) {
-    const ScratchFolder folder;
+    const BenchSupport::ScratchFolder folder("bench-save-");
     const std::string bytes =
         MakeSingleFileContent(MakeSpectrum(), L"2024-03-05_14-07-00-000", SpectrumFormatCommonX, L"");
     const int directory = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -113,7 +92,7 @@ void BM_RawDurableNewFile(benchmark::State& state) {
 }
 
 void BM_SaveSpectrumAppend(benchmark::State& state) {
-    const ScratchFolder folder;
+    const BenchSupport::ScratchFolder folder("bench-save-");
     QuilletSpcImpl io;
     io.SetParameters(Parameters(folder, FileNameModeName, true));
     const Spectrum spectrum = MakeSpectrum();
@@ -124,7 +103,7 @@ void BM_SaveSpectrumAppend(benchmark::State& state) {
 }
 
 void BM_DirectAppend(benchmark::State& state) {
-    const ScratchFolder folder;
+    const BenchSupport::ScratchFolder folder("bench-save-");
     const auto parameters = Parameters(folder, FileNameModeName, true);
     const std::wstring path = (folder.Path() / "S.spc").wstring();
     const Spectrum spectrum = MakeSpectrum();
