@@ -52,9 +52,13 @@ struct SaveTarget {
     std::wstring fileName;
 };
 
+// Whether a file name in a folder is held by files of an earlier save, so that a new running index passes
+// over it rather than replace them.
+using NameTaken = std::function<bool(const std::wstring& folder, const std::wstring& fileName)>;
+
 // Everything that can be refused without touching the file system is refused before the folder is made.
 SaveTarget MakeTarget(const SaveSpectrumParametersSpc& parameters, const Common::InputVariables* variables,
-                      const Spectrum& timedSpectrum) {
+                      const Spectrum& timedSpectrum, const NameTaken& taken) {
     CheckPointer(parameters.Folder);
     CheckPointer(parameters.Name);
     const Common::InputVariableMap none;
@@ -72,14 +76,18 @@ SaveTarget MakeTarget(const SaveSpectrumParametersSpc& parameters, const Common:
         Common::GetFileName(name, parameters.FileNameMode, stamp, L"", false);
     }
     target.folder = Common::GetFolderName(folderText, parameters.FolderMode, target.now);
-    target.fileName = Common::GetFileName(name, parameters.FileNameMode, stamp, target.folder, true);
+    target.fileName = parameters.FileNameMode == Common::FileNameModeIncrement
+                          ? Common::GetNewIndexedFileName(
+                                name, target.folder,
+                                [&](const std::wstring& fileName) { return taken(target.folder, fileName); })
+                          : Common::GetFileName(name, parameters.FileNameMode, stamp, target.folder, true);
     return target;
 }
 
 // The name when usable says its files may be written to; else the running index most recently taken for
-// it, when usable; else a new running index.
+// it, when usable; else a new running index that no earlier files hold.
 std::wstring UsableName(const std::wstring& folder, const std::wstring& name,
-                        const std::function<bool(const std::wstring&)>& usable) {
+                        const std::function<bool(const std::wstring&)>& usable, const NameTaken& taken) {
     if (usable(name)) {
         return name;
     }
@@ -87,7 +95,12 @@ std::wstring UsableName(const std::wstring& folder, const std::wstring& name,
     if (usable(recent)) {
         return recent;
     }
-    return Common::GetFileName(name, Common::FileNameModeIncrement, L"", folder, true);
+    return Common::GetNewIndexedFileName(
+        name, folder, [&](const std::wstring& fileName) { return taken(folder, fileName); });
+}
+
+bool FileTaken(const std::wstring& folder, const std::wstring& fileName) {
+    return FileExists(folder.empty() ? fileName : Common::PathCombineW(folder, fileName));
 }
 
 // A new file with the first spectrum and the others appended in order, or, when appending and the file
@@ -137,9 +150,10 @@ std::wstring ApplyMaximumFileSize(const std::wstring& path, std::int64_t maximum
     const auto inFolder = [&folder](const std::wstring& name) {
         return folder.empty() ? name : Common::PathCombineW(folder, name);
     };
-    return inFolder(UsableName(folder, fileName, [&](const std::wstring& name) {
-        return Common::CanAppendToFile(inFolder(name), maximumFileSize);
-    }));
+    return inFolder(UsableName(
+        folder, fileName,
+        [&](const std::wstring& name) { return Common::CanAppendToFile(inFolder(name), maximumFileSize); },
+        FileTaken));
 }
 
 void AppendOrSafeAppend(const std::wstring& path, const Spectrum& spectrum,
@@ -172,7 +186,7 @@ std::wstring QuilletSpcImpl::SaveSpectrum(const Spectrum& spectrum, const Common
                                           const Common::SaveSpectrumParametersBase* parameters,
                                           std::wstring customInformation) {
     const auto p = CheckParameters(parameters);
-    const SaveTarget target = MakeTarget(*p, variables, spectrum);
+    const SaveTarget target = MakeTarget(*p, variables, spectrum, FileTaken);
     const std::wstring path =
         ApplyMaximumFileSize(Common::PathCombineW(target.folder, target.fileName), p->MaximumFileSize);
     SaveOrAppend(target.folder, path, {spectrum}, target.now, *p, customInformation);
@@ -194,21 +208,36 @@ std::wstring QuilletSpcImpl::SaveResults(const Common::MeasurementChannelResults
     if (const auto darkForReference = results.GetDarkForReference()) {
         spectra.push_back(darkForReference->WithXUnit(xUnit));
     }
-    const SaveTarget target = MakeTarget(*p, variables, spectra.front());
+    const std::size_t roles = oneFile ? 1 : spectra.size();
+    const auto roleName = [&](std::size_t role, const std::wstring& name) {
+        return oneFile ? name : c_rolePrefixes.at(role) + name;
+    };
+    const NameTaken anyRoleTaken = [&](const std::wstring& folder, const std::wstring& name) {
+        for (std::size_t role = 0; role < roles; ++role) {
+            if (FileTaken(folder, roleName(role, name))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const SaveTarget target = MakeTarget(*p, variables, spectra.front(), anyRoleTaken);
 
     // All files of one save share one name: the size rule looks at every file that would be written,
     // and when one of them may not be, all move to the next running index together.
     const auto rolePath = [&](std::size_t role, const std::wstring& name) {
-        return Common::PathCombineW(target.folder, oneFile ? name : c_rolePrefixes.at(role) + name);
+        return Common::PathCombineW(target.folder, roleName(role, name));
     };
-    const std::wstring fileName = UsableName(target.folder, target.fileName, [&](const std::wstring& name) {
-        for (std::size_t role = 0; role < (oneFile ? 1 : spectra.size()); ++role) {
-            if (!Common::CanAppendToFile(rolePath(role, name), p->MaximumFileSize)) {
-                return false;
+    const std::wstring fileName = UsableName(
+        target.folder, target.fileName,
+        [&](const std::wstring& name) {
+            for (std::size_t role = 0; role < roles; ++role) {
+                if (!Common::CanAppendToFile(rolePath(role, name), p->MaximumFileSize)) {
+                    return false;
+                }
             }
-        }
-        return true;
-    });
+            return true;
+        },
+        anyRoleTaken);
 
     if (oneFile) {
         const std::wstring path = rolePath(0, fileName);

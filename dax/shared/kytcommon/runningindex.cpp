@@ -126,11 +126,16 @@ IndexReservation::IndexReservation(const std::wstring& name, const std::wstring&
 }
 
 void IndexReservation::Consume() {
-    CheckConditionExplained(m_index < std::numeric_limits<std::int32_t>::max(),
+    Consume(m_index, Platform::Flush::ToDisk);
+}
+
+void IndexReservation::Consume(std::int32_t taken, Platform::Flush flush) {
+    CheckCondition(taken >= m_index);
+    CheckConditionExplained(taken < std::numeric_limits<std::int32_t>::max(),
                             L"the running index has reached its largest value");
     CheckConditionExplained(m_lock.has_value(), L"an index is taken once");
-    const std::int32_t next = m_index + 1;
-    XmlWriter writer(m_indexPath, *m_lock);
+    const std::int32_t next = taken + 1;
+    XmlWriter writer(m_indexPath, *m_lock, flush);
     SerializeItem(writer, c_indexElement, next);
     writer.Close();
     m_lock.reset();

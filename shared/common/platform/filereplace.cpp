@@ -38,20 +38,21 @@ std::filesystem::path FolderOf(const std::filesystem::path& target) {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
-void RewriteInPlace(const FileDescriptor& file, const std::wstring& path, std::string_view content) {
+void RewriteInPlace(const FileDescriptor& file, const std::wstring& path, std::string_view content,
+                    Flush flush) {
     if (::ftruncate(file.Get(), 0) != 0) {
         RaiseFileError(LastError(), path, TAVRIN_LOCATION());
     }
     if (const auto failed = WriteAll(file, content)) {
         RaiseFileError(failed, path, TAVRIN_LOCATION());
     }
-    if (::fsync(file.Get()) != 0) {
+    if (flush == Flush::ToDisk && ::fsync(file.Get()) != 0) {
         RaiseFileError(LastError(), path, TAVRIN_LOCATION());
     }
 }
 
-void ReplaceByRename(const std::filesystem::path& target, const std::wstring& path,
-                     std::string_view content) {
+void ReplaceByRename(const std::filesystem::path& target, const std::wstring& path, std::string_view content,
+                     Flush flush) {
     std::error_code error;
     auto temporary = TemporaryFile::Create(FromSystemPath(FolderOf(target)), "TMP", error);
     if (!temporary) {
@@ -60,7 +61,7 @@ void ReplaceByRename(const std::filesystem::path& target, const std::wstring& pa
     if (const auto failed = WriteAll(temporary->File(), content)) {
         RaiseFileError(failed, path, TAVRIN_LOCATION());
     }
-    temporary->Replace(FromSystemPath(target));
+    temporary->Replace(FromSystemPath(target), flush);
 }
 
 } // namespace
@@ -118,6 +119,11 @@ std::filesystem::path ResolveReplacementTarget(const std::wstring& path) {
 }
 
 void ReplaceFileContent(const std::wstring& path, std::string_view content, const FileLock* lock) {
+    ReplaceFileContent(path, content, lock, Flush::ToDisk);
+}
+
+void ReplaceFileContent(const std::wstring& path, std::string_view content, const FileLock* lock,
+                        Flush flush) {
     std::optional<FileLock> ownLock;
     if (lock == nullptr && GetFileAttributes(path).has_value()) {
         std::error_code error;
@@ -130,10 +136,10 @@ void ReplaceFileContent(const std::wstring& path, std::string_view content, cons
     }
     const std::filesystem::path target = ResolveReplacementTarget(path);
     if (lock != nullptr && MustReplaceInPlace(GatherReplacementFacts(target))) {
-        RewriteInPlace(lock->File(), path, content);
+        RewriteInPlace(lock->File(), path, content, flush);
         return;
     }
-    ReplaceByRename(target, path, content);
+    ReplaceByRename(target, path, content, flush);
 }
 
 } // namespace Tavrin::Platform

@@ -43,5 +43,9 @@ std::filesystem::path ResolveReplacementTarget(const std::wstring& path);
 // replaces; a rewrite in place (truncate, write, flush) keeps the file itself. On failure a
 // CTavrinException names the path; a failed rename leaves the file as it was and no temporary file.
 void ReplaceFileContent(const std::wstring& path, std::string_view content, const FileLock* lock = nullptr);
+// The same; with Flush::Deferred nothing is flushed to disk, so that after a power cut the file may hold
+// its old content, the new one or none (a rewrite in place may leave a part).
+void ReplaceFileContent(const std::wstring& path, std::string_view content, const FileLock* lock,
+                        Flush flush);
 
 } // namespace Tavrin::Platform

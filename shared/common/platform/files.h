@@ -48,6 +48,8 @@ struct FileAttributes {
 std::optional<FileAttributes> GetFileAttributes(const std::wstring& path);
 
 enum class FileAccess { Read, Write, ReadWrite };
+// Whether a file written whole is on disk when the call returns, or left to the system to write back.
+enum class Flush { ToDisk, Deferred };
 enum class FileDisposition {
     OpenExisting, // fails when the file is missing
     OpenAlways,   // creates a missing file

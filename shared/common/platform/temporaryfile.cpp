@@ -62,19 +62,26 @@ TemporaryFile::~TemporaryFile() {
 }
 
 void TemporaryFile::Replace(const std::wstring& target) {
+    Replace(target, Flush::ToDisk);
+}
+
+void TemporaryFile::Replace(const std::wstring& target, Flush flush) {
     const std::filesystem::path systemTarget = ToSystemPath(target);
     struct stat existing {};
     if (::stat(systemTarget.c_str(), &existing) == 0 &&
         ::fchmod(m_file.Get(), existing.st_mode & 07777) != 0) {
         RaiseFileError(LastError(), target, TAVRIN_LOCATION());
     }
-    if (::fsync(m_file.Get()) != 0 || m_file.Close() != 0) {
+    if ((flush == Flush::ToDisk && ::fsync(m_file.Get()) != 0) || m_file.Close() != 0) {
         RaiseFileError(LastError(), target, TAVRIN_LOCATION());
     }
     if (::rename(m_systemPath.c_str(), systemTarget.c_str()) != 0) {
         RaiseFileError(LastError(), target, TAVRIN_LOCATION());
     }
     m_systemPath.clear();
+    if (flush == Flush::Deferred) {
+        return;
+    }
     // The rename is durable only once the folder that holds both names is on disk.
     const std::filesystem::path folder =
         systemTarget.has_parent_path() ? systemTarget.parent_path() : std::filesystem::path(".");

@@ -34,6 +34,9 @@ public:
     // flushes the folder. A failure before the rename raises CTavrinException naming target and leaves
     // target as it was; the file is removed with its owner. After the rename the file's name is gone.
     void Replace(const std::wstring& target);
+    // The same; with Flush::Deferred neither the file nor the folder is flushed, so that after a power cut
+    // target may hold its old content, the new one or none.
+    void Replace(const std::wstring& target, Flush flush);
 
 private:
     TemporaryFile(FileDescriptor file, std::filesystem::path systemPath);

@@ -3,6 +3,7 @@
 
 #include "savespectrumparametersbase.h"
 
+#include <functional>
 #include <string>
 
 namespace Tavrin::Kyt::Common {
@@ -15,5 +16,12 @@ namespace Tavrin::Kyt::Common {
 // other mode raises "Unknown file name mode.". Two processes that take an index at once get two.
 std::wstring GetFileName(const std::wstring& name, Common::FileNameMode fileNameMode,
                          const std::wstring& timestamp, const std::wstring& folder, bool consume);
+
+// The name with a new running index, as GetFileName with consume gives it, for a file yet to be made:
+// an index whose name taken reports (a file left from before its index file was removed, or from a save
+// whose index update a crash lost) is passed over, and the index file written past it. That update is
+// left to the system to write back, since a lost one only makes the next call pass over the same files.
+std::wstring GetNewIndexedFileName(const std::wstring& name, const std::wstring& folder,
+                                   const std::function<bool(const std::wstring&)>& taken);
 
 } // namespace Tavrin::Kyt::Common

@@ -33,6 +33,9 @@ public:
 
     // Writes Index() + 1 into the index file, replacing it whole.
     void Consume();
+    // Writes taken + 1, for an index taken from Index() on, into the index file, replacing it whole; with
+    // Platform::Flush::Deferred the new index file need not be on disk when this returns.
+    void Consume(std::int32_t taken, Platform::Flush flush);
 
 private:
     std::wstring m_indexPath;

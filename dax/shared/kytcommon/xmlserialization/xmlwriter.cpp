@@ -57,6 +57,7 @@ void Check(int result) {
 struct XmlWriter::Document {
     std::unique_ptr<xmlBuffer, BufferDeleter> buffer;
     std::unique_ptr<xmlTextWriter, WriterDeleter> writer;
+    Platform::Flush flush = Platform::Flush::ToDisk;
 };
 
 XmlWriter::XmlWriter(std::wstring path)
@@ -77,6 +78,11 @@ XmlWriter::XmlWriter(std::wstring path)
 
 XmlWriter::XmlWriter(std::wstring path, const Platform::FileLock& heldLock) : XmlWriter(std::move(path)) {
     m_heldLock = &heldLock;
+}
+
+XmlWriter::XmlWriter(std::wstring path, const Platform::FileLock& heldLock, Platform::Flush flush)
+    : XmlWriter(std::move(path), heldLock) {
+    m_document->flush = flush;
 }
 
 XmlWriter::~XmlWriter() {
@@ -129,6 +135,8 @@ void XmlWriter::WriteEndElement() {
 
 void XmlWriter::Close() {
     std::string file(c_byteOrderMark);
+    CheckPointer(m_document);
+    const Platform::Flush flush = m_document->flush;
     Write([&] {
         Check(xmlTextWriterEndDocument(m_document->writer.get()));
         Check(xmlTextWriterFlush(m_document->writer.get()));
@@ -141,7 +149,7 @@ void XmlWriter::Close() {
         ThrowOnFailure(Platform::HResultFromErrno(EACCES), m_path);
     }
     try {
-        Platform::ReplaceFileContent(m_path, file, m_heldLock);
+        Platform::ReplaceFileContent(m_path, file, m_heldLock, flush);
     } catch (const CTavrinException& error) {
         ThrowOnFailure(error.GetHResult(), m_path);
         throw;

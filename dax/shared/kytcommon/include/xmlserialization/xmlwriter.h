@@ -9,7 +9,8 @@
 
 namespace Tavrin::Platform {
 class FileLock;
-}
+enum class Flush;
+} // namespace Tavrin::Platform
 
 namespace Tavrin::Kyt::Common {
 
@@ -21,6 +22,8 @@ public:
     // The same, for a caller that already holds the file's exclusive lock (opened for reading and
     // writing): the file is replaced under that lock, which a second lock of this process would wait for.
     XmlWriter(std::wstring path, const Platform::FileLock& heldLock);
+    // The same, for a file whose replacement need not be on disk when Close returns (Platform::Flush).
+    XmlWriter(std::wstring path, const Platform::FileLock& heldLock, Platform::Flush flush);
     XmlWriter(const XmlWriter&) = delete;
     XmlWriter& operator=(const XmlWriter&) = delete;
     // A writer let go without Close commits the document as Close does, unless an exception is unwinding

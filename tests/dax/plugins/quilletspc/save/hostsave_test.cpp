@@ -137,6 +137,41 @@ TEST_F(HostSave, RunningIndexCountsUpAndKeepsTheNextIndexBesideTheFiles) {
     EXPECT_THAT(TestSupport::ReadTextFile(folder / "S.spc_Index.xml"), HasSubstr("<NextIndex>2</NextIndex>"));
 }
 
+TEST_F(HostSave, RunningIndexPassesOverFilesOfEarlierSaves) {
+    parameters->FileNameMode = FileNameModeIncrement;
+    const struct {
+        const char* what;
+        std::vector<std::string> earlier;
+        const char* index; // the index file's NextIndex, or none
+        const char* saved;
+        const char* next;
+    } cases[] = {
+        {"index file removed", {"S_000000.spc", "S_000001.spc"}, nullptr, "S_000002.spc", "3"},
+        {"index update lost", {"S_000000.spc", "S_000001.spc"}, "1", "S_000002.spc", "3"},
+        {"a gap is used", {"S_000001.spc"}, nullptr, "S_000000.spc", "1"},
+        {"a file of another name", {"T_000000.spc"}, nullptr, "S_000000.spc", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempFolder own;
+        parameters->Folder->SetFormat(own.Wide());
+        for (const std::string& name : c.earlier) {
+            TestSupport::WriteTextFile(own / name, "earlier " + name);
+        }
+        if (c.index != nullptr) {
+            TestSupport::WriteTextFile(own / "S.spc_Index.xml",
+                                       std::string("<?xml version=\"1.0\"?>\n<NextIndex>") + c.index +
+                                           "</NextIndex>\n");
+        }
+        EXPECT_EQ(Name(Save()), c.saved);
+        for (const std::string& name : c.earlier) {
+            EXPECT_EQ(ReadBytes(own / name), "earlier " + name);
+        }
+        EXPECT_THAT(TestSupport::ReadTextFile(own / "S.spc_Index.xml"),
+                    HasSubstr(std::string("<NextIndex>") + c.next + "</NextIndex>"));
+    }
+}
+
 TEST_F(HostSave, AppendGrowsOneFileAndStartsItWhenMissing) {
     parameters->Append = true;
     for (const bool safe : {false, true}) {
@@ -197,6 +232,16 @@ std::unique_ptr<MeasurementChannelResults> Channel(bool withDarkForReference,
         RoleSpectrum(100), RoleSpectrum(200, referencePoints), RoleSpectrum(300),
         withDarkForReference ? std::make_shared<const Spectrum>(RoleSpectrum(400)) : nullptr, false, false,
         L"channel A");
+}
+
+TEST_F(HostSave, ResultsRunningIndexPassesOverANameThatAnyRoleHolds) {
+    parameters->FileNameMode = FileNameModeIncrement;
+    TestSupport::WriteTextFile(folder / "Reference_S_000000.spc", "earlier");
+    const auto results = Channel(false);
+    EXPECT_EQ(io->SaveResults(*results, false, nullptr, nullptr, XUnitNanometers, YUnitCounts, false, false),
+              folder.Wide("Sample_S_000001.spc"));
+    EXPECT_EQ(ReadBytes(folder / "Reference_S_000000.spc"), "earlier");
+    EXPECT_EQ(StreamOf(io->Load(folder.Wide("Reference_S_000001.spc"))), StreamOf(RoleSpectrum(200)));
 }
 
 TEST_F(HostSave, ResultsOneFilePerRoleShareTheName) {
