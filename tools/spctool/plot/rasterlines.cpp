@@ -9,31 +9,50 @@ namespace Spctool::Plot {
 
 namespace {
 
-// Whether the point at a distance along the line falls on a dash. A pattern of an odd number of lengths
-// takes them on and off in turn over two rounds, as cairo does.
+// Where a point at a distance along the line falls in the dash pattern. A pattern of an odd number of
+// lengths takes them on and off in turn over two rounds, as cairo does.
 class DashPattern {
 public:
     explicit DashPattern(std::span<const double> dashes)
-        : m_dashes(dashes),
-          m_period(std::accumulate(dashes.begin(), dashes.end(), 0.0) * (dashes.size() % 2 == 1 ? 2 : 1)) {}
+        : m_dashes(dashes), m_rounds(dashes.size() % 2 == 1 ? 2 : 1),
+          m_period(std::accumulate(dashes.begin(), dashes.end(), 0.0) * m_rounds) {}
 
-    bool IsOn(double distance) const {
-        if (!(m_period > 0) || !std::isfinite(distance)) {
-            return true;
+    bool IsSolid() const { return !(m_period > 0 && std::isfinite(m_period)); }
+
+    // The distance from the start of the period that it lies in.
+    double Wrap(double distance) const {
+        if (distance >= 0 && distance < 2 * m_period) {
+            return distance < m_period ? distance : distance - m_period;
         }
-        double phase = std::fmod(distance, m_period);
-        for (std::size_t i = 0;; ++i) {
-            phase -= m_dashes[i % m_dashes.size()];
-            if (phase < 0) {
-                return i % 2 == 0;
+        const double phase = distance - std::floor(distance / m_period) * m_period;
+        return phase >= 0 && phase < m_period ? phase : 0;
+    }
+
+    bool IsOnAt(double phase) const {
+        bool on = true;
+        for (std::size_t round = 0; round < m_rounds; ++round) {
+            for (const double dash : m_dashes) {
+                phase -= dash;
+                if (phase < 0) {
+                    return on;
+                }
+                on = !on;
             }
         }
+        return true;
     }
 
 private:
     std::span<const double> m_dashes;
+    std::size_t m_rounds;
     double m_period;
 };
+
+// The smallest whole number not below the value, which lies within the range of int.
+int CeilOf(double value) {
+    const int whole = static_cast<int>(value);
+    return whole + (value > whole ? 1 : 0);
+}
 
 // The indices i of the pixel centres i + 0.5 in [low, high), limited to [first, end).
 struct IndexRange {
@@ -41,11 +60,8 @@ struct IndexRange {
     int end = 0;
 };
 
-IndexRange CentresWithin(double low, double high, int first, int end) {
-    const double from =
-        std::clamp(std::ceil(low - 0.5), static_cast<double>(first), static_cast<double>(end));
-    const double to = std::clamp(std::ceil(high - 0.5), static_cast<double>(first), static_cast<double>(end));
-    return {static_cast<int>(from), static_cast<int>(to)};
+IndexRange CentresWithin(double low, double high, double first, double end) {
+    return {CeilOf(std::clamp(low - 0.5, first, end)), CeilOf(std::clamp(high - 0.5, first, end))};
 }
 
 class Canvas {
@@ -90,37 +106,42 @@ private:
     std::uint32_t m_pixel;
 };
 
-// One segment, its first point `along` from the start of its polyline.
-void RasterSegment(Canvas& canvas, DevicePoint a, DevicePoint b, double along, double width,
-                   const DashPattern& dashes) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    // Nothing to draw of a point, nor of what no finite arithmetic can place.
-    if ((dx == 0 && dy == 0) || !std::isfinite(dx) || !std::isfinite(dy)) {
+// One segment along its major axis u, its first point at the phase of the dash pattern given.
+template <bool XMajor>
+void RasterSegment(Canvas& canvas, double u0, double du, double v0, double dv, double length,
+                   double phaseAtStart, double width, const DashPattern& dashes) {
+    const PixelRect& clip = canvas.Clip();
+    const IndexRange major = CentresWithin(std::min(u0, u0 + du), std::max(u0, u0 + du),
+                                           XMajor ? clip.left : clip.top, XMajor ? clip.right : clip.bottom);
+    if (major.first >= major.end) {
         return;
     }
-    const bool xMajor = std::abs(dx) >= std::abs(dy);
-    // u along the major axis, v across it.
-    const double u0 = xMajor ? a.x : a.y;
-    const double du = xMajor ? dx : dy;
-    const double v0 = xMajor ? a.y : a.x;
-    const double dv = xMajor ? dy : dx;
-    const double length = std::hypot(dx, dy);
-    const double halfAcross = width / 2 * length / std::abs(du);
-    const PixelRect& clip = canvas.Clip();
-    const IndexRange major =
-        xMajor ? CentresWithin(std::min(u0, u0 + du), std::max(u0, u0 + du), clip.left, clip.right)
-               : CentresWithin(std::min(u0, u0 + du), std::max(u0, u0 + du), clip.top, clip.bottom);
+    const double acrossFirst = XMajor ? clip.top : clip.left;
+    const double acrossEnd = XMajor ? clip.bottom : clip.right;
+    // Per pixel along the major axis: the step across, and along the line.
+    const double inverse = 1 / du;
+    const double slope = dv * inverse;
+    const double step = length * std::abs(inverse);
+    const double halfAcross = width / 2 * step;
+    const double fromStart = major.first + 0.5 - u0;
+    const double vFirst = v0 + fromStart * slope;
+    const bool dashed = !dashes.IsSolid();
+    // Walked from the lower end: against the line's direction when it runs towards lower u.
+    const double phaseStep = du > 0 ? step : -step;
+    double phase = dashed ? dashes.Wrap(phaseAtStart + std::abs(fromStart) * step) : 0;
     for (int i = major.first; i < major.end; ++i) {
-        const double t = (i + 0.5 - u0) / du;
-        if (!dashes.IsOn(along + t * length)) {
-            continue;
+        const bool on = !dashed || dashes.IsOnAt(phase);
+        if (dashed) {
+            phase = dashes.Wrap(phase + phaseStep);
         }
-        const double v = v0 + t * dv;
-        if (xMajor) {
-            canvas.SetColumn(i, CentresWithin(v - halfAcross, v + halfAcross, clip.top, clip.bottom));
-        } else {
-            canvas.SetRow(i, CentresWithin(v - halfAcross, v + halfAcross, clip.left, clip.right));
+        if (on) {
+            const double v = vFirst + (i - major.first) * slope;
+            const IndexRange across = CentresWithin(v - halfAcross, v + halfAcross, acrossFirst, acrossEnd);
+            if (XMajor) {
+                canvas.SetColumn(i, across);
+            } else {
+                canvas.SetRow(i, across);
+            }
         }
     }
 }
@@ -131,10 +152,25 @@ void RasterPolyline(const PixelView& pixels, const PixelRect& clip, std::span<co
                     const RasterStyle& style) {
     Canvas canvas(pixels, clip, style.pixel);
     const DashPattern dashes(style.dashes);
-    double along = 0;
+    double phase = 0;
     for (std::size_t i = 1; i < points.size(); ++i) {
-        RasterSegment(canvas, points[i - 1], points[i], along, style.width, dashes);
-        along += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+        const DevicePoint a = points[i - 1];
+        const DevicePoint b = points[i];
+        const double dx = b.x - a.x;
+        const double dy = b.y - a.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        // Nothing to draw of a point, nor of what no finite arithmetic can place.
+        if (length == 0 || !std::isfinite(length)) {
+            continue;
+        }
+        if (std::abs(dx) >= std::abs(dy)) {
+            RasterSegment<true>(canvas, a.x, dx, a.y, dy, length, phase, style.width, dashes);
+        } else {
+            RasterSegment<false>(canvas, a.y, dy, a.x, dx, length, phase, style.width, dashes);
+        }
+        if (!dashes.IsSolid()) {
+            phase = dashes.Wrap(phase + length);
+        }
     }
 }
 
