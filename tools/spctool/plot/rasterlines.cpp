@@ -21,8 +21,8 @@ public:
 
     // The distance from the start of the period that it lies in.
     double Wrap(double distance) const {
-        if (distance >= 0 && distance < 2 * m_period) {
-            return distance < m_period ? distance : distance - m_period;
+        if (distance >= -m_period && distance < 2 * m_period) {
+            return distance < 0 ? distance + m_period : distance < m_period ? distance : distance - m_period;
         }
         const double phase = distance - std::floor(distance / m_period) * m_period;
         return phase >= 0 && phase < m_period ? phase : 0;
@@ -49,7 +49,7 @@ private:
 };
 
 // The smallest whole number not below the value, which lies within the range of int.
-int CeilOf(double value) {
+inline int CeilOf(double value) {
     const int whole = static_cast<int>(value);
     return whole + (value > whole ? 1 : 0);
 }
@@ -60,8 +60,10 @@ struct IndexRange {
     int end = 0;
 };
 
-IndexRange CentresWithin(double low, double high, double first, double end) {
-    return {CeilOf(std::clamp(low - 0.5, first, end)), CeilOf(std::clamp(high - 0.5, first, end))};
+// min and max rather than clamp: no branch on where the value lies.
+inline IndexRange CentresWithin(double low, double high, double first, double end) {
+    return {CeilOf(std::min(std::max(low - 0.5, first), end)),
+            CeilOf(std::min(std::max(high - 0.5, first), end))};
 }
 
 class Canvas {
