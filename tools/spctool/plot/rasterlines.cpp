@@ -1,6 +1,7 @@
 #include "plot/rasterlines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -66,26 +67,42 @@ inline IndexRange CentresWithin(double low, double high, double first, double en
             CeilOf(std::min(std::max(high - 0.5, first), end))};
 }
 
+// The picture as a segment sees it: pixels along its major axis and across it, each with the clip's range
+// and the bytes from one pixel to the next. The choice between columns and rows is an index, not a branch:
+// short segments turn from one to the other unpredictably.
+struct Frame {
+    double alongFirst = 0;
+    double alongEnd = 0;
+    double acrossFirst = 0;
+    double acrossEnd = 0;
+    std::size_t alongStep = 0;
+    std::size_t acrossStep = 0;
+};
+
 class Canvas {
 public:
     Canvas(const PixelView& pixels, const PixelRect& clip, std::uint32_t pixel)
-        : m_pixels(pixels), m_clip{std::max(clip.left, 0), std::max(clip.top, 0),
-                                   std::min(clip.right, pixels.width), std::min(clip.bottom, RowsIn(pixels))},
-          m_pixel(pixel) {}
-
-    // Across a column from row to end - 1, or across a row from column to end - 1.
-    void SetColumn(int column, IndexRange rows) {
-        for (int row = rows.first; row < rows.end; ++row) {
-            Set(column, row);
-        }
-    }
-    void SetRow(int row, IndexRange columns) {
-        for (int column = columns.first; column < columns.end; ++column) {
-            Set(column, row);
-        }
+        : m_pixels(pixels), m_pixel(pixel) {
+        const double left = std::max(clip.left, 0);
+        const double top = std::max(clip.top, 0);
+        const double right = std::max(std::min(clip.right, pixels.width), 0);
+        const double bottom = std::max(std::min(clip.bottom, RowsIn(pixels)), 0);
+        const std::size_t columnStep = sizeof m_pixel;
+        const auto rowStep = static_cast<std::size_t>(std::max(pixels.stride, 0));
+        m_frames[0] = {left, right, top, bottom, columnStep, rowStep};
+        m_frames[1] = {top, bottom, left, right, rowStep, columnStep};
     }
 
-    const PixelRect& Clip() const { return m_clip; }
+    // Index 0 along columns (X major), 1 along rows.
+    const Frame& FrameAlong(std::size_t major) const { return m_frames[major]; }
+
+    void SetAcross(const Frame& frame, int along, IndexRange across) {
+        std::byte* at = m_pixels.bytes.data() + static_cast<std::size_t>(along) * frame.alongStep +
+                        static_cast<std::size_t>(across.first) * frame.acrossStep;
+        for (int i = across.first; i < across.end; ++i, at += frame.acrossStep) {
+            std::memcpy(at, &m_pixel, sizeof m_pixel);
+        }
+    }
 
 private:
     static int RowsIn(const PixelView& pixels) {
@@ -96,54 +113,67 @@ private:
         return static_cast<int>(std::min(whole, static_cast<std::size_t>(std::max(pixels.height, 0))));
     }
 
-    void Set(int column, int row) {
-        std::memcpy(m_pixels.bytes.data() +
-                        static_cast<std::size_t>(row) * static_cast<std::size_t>(m_pixels.stride) +
-                        static_cast<std::size_t>(column) * sizeof m_pixel,
-                    &m_pixel, sizeof m_pixel);
-    }
-
     PixelView m_pixels;
-    PixelRect m_clip;
     std::uint32_t m_pixel;
+    std::array<Frame, 2> m_frames;
 };
 
-// One segment along its major axis u, its first point at the phase of the dash pattern given.
-template <bool XMajor>
-void RasterSegment(Canvas& canvas, double u0, double du, double v0, double dv, double length,
-                   double phaseAtStart, double width, const DashPattern& dashes) {
-    const PixelRect& clip = canvas.Clip();
-    const IndexRange major = CentresWithin(std::min(u0, u0 + du), std::max(u0, u0 + du),
-                                           XMajor ? clip.left : clip.top, XMajor ? clip.right : clip.bottom);
-    if (major.first >= major.end) {
+// One segment from a by (dx, dy), at the phase of the dash pattern given, which it moves on by its length.
+template <bool Dashed>
+void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& phase, double width,
+                   const DashPattern& dashes) {
+    const std::size_t major = std::abs(dy) > std::abs(dx) ? 1 : 0;
+    const std::array start{a.x, a.y};
+    const std::array delta{dx, dy};
+    const double u0 = start[major];
+    const double du = delta[major];
+    const double v0 = start[1 - major];
+    const double dv = delta[1 - major];
+    const double length = std::sqrt(dx * dx + dy * dy);
+    const double phaseAtStart = phase;
+    if constexpr (Dashed) {
+        phase = dashes.Wrap(phase + length);
+    }
+    const Frame& frame = canvas.FrameAlong(major);
+    const IndexRange along =
+        CentresWithin(std::min(u0, u0 + du), std::max(u0, u0 + du), frame.alongFirst, frame.alongEnd);
+    if (along.first >= along.end) {
         return;
     }
-    const double acrossFirst = XMajor ? clip.top : clip.left;
-    const double acrossEnd = XMajor ? clip.bottom : clip.right;
     // Per pixel along the major axis: the step across, and along the line.
     const double inverse = 1 / du;
     const double slope = dv * inverse;
     const double step = length * std::abs(inverse);
     const double halfAcross = width / 2 * step;
-    const double fromStart = major.first + 0.5 - u0;
+    const double fromStart = along.first + 0.5 - u0;
     const double vFirst = v0 + fromStart * slope;
-    const bool dashed = !dashes.IsSolid();
     // Walked from the lower end: against the line's direction when it runs towards lower u.
     const double phaseStep = du > 0 ? step : -step;
-    double phase = dashed ? dashes.Wrap(phaseAtStart + std::abs(fromStart) * step) : 0;
-    for (int i = major.first; i < major.end; ++i) {
-        const bool on = !dashed || dashes.IsOnAt(phase);
-        if (dashed) {
-            phase = dashes.Wrap(phase + phaseStep);
-        }
-        if (on) {
-            const double v = vFirst + (i - major.first) * slope;
-            const IndexRange across = CentresWithin(v - halfAcross, v + halfAcross, acrossFirst, acrossEnd);
-            if (XMajor) {
-                canvas.SetColumn(i, across);
-            } else {
-                canvas.SetRow(i, across);
+    double pixelPhase = Dashed ? dashes.Wrap(phaseAtStart + std::abs(fromStart) * step) : 0;
+    for (int i = along.first; i < along.end; ++i) {
+        if constexpr (Dashed) {
+            const bool on = dashes.IsOnAt(pixelPhase);
+            pixelPhase = dashes.Wrap(pixelPhase + phaseStep);
+            if (!on) {
+                continue;
             }
+        }
+        const double v = vFirst + (i - along.first) * slope;
+        canvas.SetAcross(frame, i,
+                         CentresWithin(v - halfAcross, v + halfAcross, frame.acrossFirst, frame.acrossEnd));
+    }
+}
+
+template <bool Dashed>
+void RasterPoints(Canvas& canvas, std::span<const DevicePoint> points, double width,
+                  const DashPattern& dashes) {
+    double phase = 0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double dx = points[i].x - points[i - 1].x;
+        const double dy = points[i].y - points[i - 1].y;
+        // Nothing to draw of a point, nor of what no finite arithmetic can place.
+        if ((dx != 0 || dy != 0) && std::isfinite(dx * dx + dy * dy)) {
+            RasterSegment<Dashed>(canvas, points[i - 1], dx, dy, phase, width, dashes);
         }
     }
 }
@@ -154,25 +184,10 @@ void RasterPolyline(const PixelView& pixels, const PixelRect& clip, std::span<co
                     const RasterStyle& style) {
     Canvas canvas(pixels, clip, style.pixel);
     const DashPattern dashes(style.dashes);
-    double phase = 0;
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const DevicePoint a = points[i - 1];
-        const DevicePoint b = points[i];
-        const double dx = b.x - a.x;
-        const double dy = b.y - a.y;
-        const double length = std::sqrt(dx * dx + dy * dy);
-        // Nothing to draw of a point, nor of what no finite arithmetic can place.
-        if (length == 0 || !std::isfinite(length)) {
-            continue;
-        }
-        if (std::abs(dx) >= std::abs(dy)) {
-            RasterSegment<true>(canvas, a.x, dx, a.y, dy, length, phase, style.width, dashes);
-        } else {
-            RasterSegment<false>(canvas, a.y, dy, a.x, dx, length, phase, style.width, dashes);
-        }
-        if (!dashes.IsSolid()) {
-            phase = dashes.Wrap(phase + length);
-        }
+    if (dashes.IsSolid()) {
+        RasterPoints<false>(canvas, points, style.width, dashes);
+    } else {
+        RasterPoints<true>(canvas, points, style.width, dashes);
     }
 }
 
