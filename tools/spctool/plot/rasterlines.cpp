@@ -29,6 +29,17 @@ public:
         return phase >= 0 && phase < m_period ? phase : 0;
     }
 
+    // The phase a step further on, for a step shorter than the period either way.
+    double Advance(double phase, double step) const {
+        phase += step;
+        if (phase >= m_period) {
+            return phase - m_period;
+        }
+        return phase < 0 ? phase + m_period : phase;
+    }
+
+    double Period() const { return m_period; }
+
     bool IsOnAt(double phase) const {
         bool on = true;
         for (std::size_t round = 0; round < m_rounds; ++round) {
@@ -49,23 +60,35 @@ private:
     double m_period;
 };
 
-// The smallest whole number not below the value, which lies within the range of int.
-inline int CeilOf(double value) {
-    const int whole = static_cast<int>(value);
-    return whole + (value > whole ? 1 : 0);
-}
-
 // The indices i of the pixel centres i + 0.5 in [low, high), limited to [first, end).
 struct IndexRange {
     int first = 0;
     int end = 0;
 };
 
-// min and max rather than clamp: no branch on where the value lies.
-inline IndexRange CentresWithin(double low, double high, double first, double end) {
-    return {CeilOf(std::min(std::max(low - 0.5, first), end)),
-            CeilOf(std::min(std::max(high - 0.5, first), end))};
-}
+// Whole pixel indices from 0 to a power of two, `ceiling`, that no index of the picture reaches. The
+// smallest whole number not below x in [0, ceiling] is ceiling less the integer part of ceiling - x: one
+// subtraction and one conversion, where the usual way takes two conversions and a comparison.
+class Indices {
+public:
+    explicit Indices(int end) {
+        while (m_ceiling < end) {
+            m_ceiling *= 2;
+        }
+        m_ceilingValue = m_ceiling;
+    }
+
+    IndexRange CentresWithin(double low, double high, double first, double end) const {
+        return {Ceil(std::min(std::max(low - 0.5, first), end)),
+                Ceil(std::min(std::max(high - 0.5, first), end))};
+    }
+
+private:
+    int Ceil(double value) const { return m_ceiling - static_cast<int>(m_ceilingValue - value); }
+
+    int m_ceiling = 1;
+    double m_ceilingValue = 1;
+};
 
 // The picture as a segment sees it: pixels along its major axis and across it, each with the clip's range
 // and the bytes from one pixel to the next. The choice between columns and rows is an index, not a branch:
@@ -85,13 +108,16 @@ public:
         : m_pixels(pixels), m_pixel(pixel) {
         const double left = std::max(clip.left, 0);
         const double top = std::max(clip.top, 0);
-        const double right = std::max(std::min(clip.right, pixels.width), 0);
-        const double bottom = std::max(std::min(clip.bottom, RowsIn(pixels)), 0);
+        const double right = std::max(std::min({clip.right, pixels.width, c_largest}), 0);
+        const double bottom = std::max(std::min({clip.bottom, RowsIn(pixels), c_largest}), 0);
         const std::size_t columnStep = sizeof m_pixel;
         const auto rowStep = static_cast<std::size_t>(std::max(pixels.stride, 0));
         m_frames[0] = {left, right, top, bottom, columnStep, rowStep};
         m_frames[1] = {top, bottom, left, right, rowStep, columnStep};
+        m_indices = Indices(static_cast<int>(std::max(right, bottom)));
     }
+
+    const Indices& Index() const { return m_indices; }
 
     // Index 0 along columns (X major), 1 along rows.
     const Frame& FrameAlong(std::size_t major) const { return m_frames[major]; }
@@ -113,9 +139,13 @@ private:
         return static_cast<int>(std::min(whole, static_cast<std::size_t>(std::max(pixels.height, 0))));
     }
 
+    // Beyond any picture, and within reach of int however the arithmetic on indices rounds.
+    static constexpr int c_largest = 1 << 29;
+
     PixelView m_pixels;
     std::uint32_t m_pixel;
     std::array<Frame, 2> m_frames;
+    Indices m_indices{0};
 };
 
 // One segment from a by (dx, dy), at the phase of the dash pattern given, which it moves on by its length.
@@ -135,8 +165,9 @@ void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& 
         phase = dashes.Wrap(phase + length);
     }
     const Frame& frame = canvas.FrameAlong(major);
+    const Indices& index = canvas.Index();
     const IndexRange along =
-        CentresWithin(std::min(u0, u0 + du), std::max(u0, u0 + du), frame.alongFirst, frame.alongEnd);
+        index.CentresWithin(std::min(u0, u0 + du), std::max(u0, u0 + du), frame.alongFirst, frame.alongEnd);
     if (along.first >= along.end) {
         return;
     }
@@ -149,18 +180,21 @@ void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& 
     const double vFirst = v0 + fromStart * slope;
     // Walked from the lower end: against the line's direction when it runs towards lower u.
     const double phaseStep = du > 0 ? step : -step;
+    const bool shortSteps = step < dashes.Period();
     double pixelPhase = Dashed ? dashes.Wrap(phaseAtStart + std::abs(fromStart) * step) : 0;
     for (int i = along.first; i < along.end; ++i) {
         if constexpr (Dashed) {
             const bool on = dashes.IsOnAt(pixelPhase);
-            pixelPhase = dashes.Wrap(pixelPhase + phaseStep);
+            pixelPhase =
+                shortSteps ? dashes.Advance(pixelPhase, phaseStep) : dashes.Wrap(pixelPhase + phaseStep);
             if (!on) {
                 continue;
             }
         }
         const double v = vFirst + (i - along.first) * slope;
-        canvas.SetAcross(frame, i,
-                         CentresWithin(v - halfAcross, v + halfAcross, frame.acrossFirst, frame.acrossEnd));
+        canvas.SetAcross(
+            frame, i,
+            index.CentresWithin(v - halfAcross, v + halfAcross, frame.acrossFirst, frame.acrossEnd));
     }
 }
 
