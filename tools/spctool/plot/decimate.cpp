@@ -7,12 +7,9 @@ namespace Spctool::Plot {
 
 namespace {
 
-// Cuts a run of points of one pixel column, the last of the line from index `first` on, to its first,
-// lowest, highest and last point when it has more than four.
-void CutRun(std::vector<DevicePoint>& line, std::size_t first) {
-    if (line.size() - first <= 4) {
-        return;
-    }
+// Cuts a run of more than four points of one pixel column, the last of the line from index `first` on, to
+// its first, lowest, highest and last point.
+void CutLongRun(std::vector<DevicePoint>& line, std::size_t first) {
     const auto run = line.begin() + static_cast<std::ptrdiff_t>(first);
     const auto [lowest, highest] = std::minmax_element(
         run + 1, line.end() - 1, [](const DevicePoint& a, const DevicePoint& b) { return a.y < b.y; });
@@ -23,6 +20,13 @@ void CutRun(std::vector<DevicePoint>& line, std::size_t first) {
     run[2] = lowest < highest ? high : low;
     run[3] = last;
     line.resize(first + 4);
+}
+
+// Most runs are short: the test stays inline, the cut does not.
+void CutRun(std::vector<DevicePoint>& line, std::size_t first) {
+    if (line.size() - first > 4) {
+        CutLongRun(line, first);
+    }
 }
 
 } // namespace
