@@ -16,17 +16,18 @@ class DashPattern {
 public:
     explicit DashPattern(std::span<const double> dashes)
         : m_dashes(dashes), m_rounds(dashes.size() % 2 == 1 ? 2 : 1),
-          m_period(std::accumulate(dashes.begin(), dashes.end(), 0.0) * m_rounds) {}
+          m_period(std::accumulate(dashes.begin(), dashes.end(), 0.0) * m_rounds),
+          m_inversePeriod(1 / m_period) {}
 
     bool IsSolid() const { return !(m_period > 0 && std::isfinite(m_period)); }
 
     // The distance from the start of the period that it lies in.
     double Wrap(double distance) const {
-        if (distance >= -m_period && distance < 2 * m_period) {
-            return distance < 0 ? distance + m_period : distance < m_period ? distance : distance - m_period;
+        const double phase = distance - std::floor(distance * m_inversePeriod) * m_period;
+        if (phase < 0) {
+            return phase + m_period;
         }
-        const double phase = distance - std::floor(distance / m_period) * m_period;
-        return phase >= 0 && phase < m_period ? phase : 0;
+        return phase >= m_period ? phase - m_period : phase;
     }
 
     // The phase a step further on, for a step shorter than the period either way.
@@ -41,6 +42,9 @@ public:
     double Period() const { return m_period; }
 
     bool IsOnAt(double phase) const {
+        if (m_dashes.size() == 2) {
+            return phase < m_dashes[0];
+        }
         bool on = true;
         for (std::size_t round = 0; round < m_rounds; ++round) {
             for (const double dash : m_dashes) {
@@ -58,6 +62,7 @@ private:
     std::span<const double> m_dashes;
     std::size_t m_rounds;
     double m_period;
+    double m_inversePeriod;
 };
 
 // The indices i of the pixel centres i + 0.5 in [low, high), limited to [first, end).
@@ -148,9 +153,9 @@ private:
     Indices m_indices{0};
 };
 
-// One segment from a by (dx, dy), at the phase of the dash pattern given, which it moves on by its length.
+// One segment from a by (dx, dy), its start `distance` along the polyline, which it moves on by its length.
 template <bool Dashed>
-void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& phase, double width,
+void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& distance, double width,
                    const DashPattern& dashes) {
     const std::size_t major = std::abs(dy) > std::abs(dx) ? 1 : 0;
     const std::array start{a.x, a.y};
@@ -160,10 +165,8 @@ void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& 
     const double v0 = start[1 - major];
     const double dv = delta[1 - major];
     const double length = std::sqrt(dx * dx + dy * dy);
-    const double phaseAtStart = phase;
-    if constexpr (Dashed) {
-        phase = dashes.Wrap(phase + length);
-    }
+    const double startDistance = distance;
+    distance += length;
     const Frame& frame = canvas.FrameAlong(major);
     const Indices& index = canvas.Index();
     const IndexRange along =
@@ -181,7 +184,7 @@ void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& 
     // Walked from the lower end: against the line's direction when it runs towards lower u.
     const double phaseStep = du > 0 ? step : -step;
     const bool shortSteps = step < dashes.Period();
-    double pixelPhase = Dashed ? dashes.Wrap(phaseAtStart + std::abs(fromStart) * step) : 0;
+    double pixelPhase = Dashed ? dashes.Wrap(startDistance + std::abs(fromStart) * step) : 0;
     for (int i = along.first; i < along.end; ++i) {
         if constexpr (Dashed) {
             const bool on = dashes.IsOnAt(pixelPhase);
@@ -201,13 +204,13 @@ void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& 
 template <bool Dashed>
 void RasterPoints(Canvas& canvas, std::span<const DevicePoint> points, double width,
                   const DashPattern& dashes) {
-    double phase = 0;
+    double distance = 0;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const double dx = points[i].x - points[i - 1].x;
         const double dy = points[i].y - points[i - 1].y;
         // Nothing to draw of a point, nor of what no finite arithmetic can place.
         if ((dx != 0 || dy != 0) && std::isfinite(dx * dx + dy * dy)) {
-            RasterSegment<Dashed>(canvas, points[i - 1], dx, dy, phase, width, dashes);
+            RasterSegment<Dashed>(canvas, points[i - 1], dx, dy, distance, width, dashes);
         }
     }
 }
