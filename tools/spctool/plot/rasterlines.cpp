@@ -17,7 +17,7 @@ public:
     explicit DashPattern(std::span<const double> dashes)
         : m_dashes(dashes), m_rounds(dashes.size() % 2 == 1 ? 2 : 1),
           m_period(std::accumulate(dashes.begin(), dashes.end(), 0.0) * m_rounds),
-          m_inversePeriod(1 / m_period) {}
+          m_inversePeriod(IsSolid() ? 0 : 1 / m_period) {}
 
     bool IsSolid() const { return !(m_period > 0 && std::isfinite(m_period)); }
 
@@ -219,6 +219,10 @@ void RasterPoints(Canvas& canvas, std::span<const DevicePoint> points, double wi
 
 void RasterPolyline(const PixelView& pixels, const PixelRect& clip, std::span<const DevicePoint> points,
                     const RasterStyle& style) {
+    // A line of no width, or of one that no arithmetic can place, covers no pixel centre.
+    if (!(style.width > 0) || !std::isfinite(style.width)) {
+        return;
+    }
     Canvas canvas(pixels, clip, style.pixel);
     const DashPattern dashes(style.dashes);
     if (dashes.IsSolid()) {

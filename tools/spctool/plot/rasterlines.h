@@ -5,8 +5,11 @@
 // A pixel (column c, row r) covers [c, c + 1) x [r, r + 1) in device units. Each segment is walked along its
 // major axis, the one it spans more of: at every pixel centre that lies in [lower end, upper end) of the
 // segment on that axis, the pixels across whose centres lie in [v - h, v + h) are set, v being the
-// segment's position there and h half the line's width measured at right angles to the segment. A line of
-// width 1 is thus one pixel across along its major axis; a horizontal line of width 1.5 one or two.
+// segment's position there and h how far across the major axis half the line's width, measured at right
+// angles to the segment, reaches: half the width times the segment's length over its major extent. A
+// horizontal line of width 1 is thus one pixel high, of width 1.5 one or two. A dashed line keeps or drops
+// each pixel along the major axis whole, by where the segment's point there lies in the pattern, measured
+// along the polyline from its first point.
 #pragma once
 
 #include "plot/decimate.h"
@@ -34,7 +37,9 @@ struct PixelRect {
 };
 
 struct RasterStyle {
+    // The value set, as the buffer holds it.
     std::uint32_t pixel = 0xFF000000;
+    // In device units; not more than zero draws nothing.
     double width = 1;
     // Lengths along the line of on, off, on... from its first point, repeated; empty is solid.
     std::span<const double> dashes;
