@@ -41,6 +41,16 @@ public:
 
     double Period() const { return m_period; }
 
+    // The phase a distance of zero or more further on: most segments and steps are shorter than the
+    // period, and those need no division.
+    double Forward(double phase, double distance) const {
+        phase += distance;
+        if (phase < m_period) {
+            return phase;
+        }
+        return phase < 2 * m_period ? phase - m_period : Wrap(phase);
+    }
+
     bool IsOnAt(double phase) const {
         if (m_dashes.size() == 2) {
             return phase < m_dashes[0];
@@ -153,9 +163,9 @@ private:
     Indices m_indices{0};
 };
 
-// One segment from a by (dx, dy), its start `distance` along the polyline, which it moves on by its length.
+// One segment from a by (dx, dy), its start at `phase` in the dash pattern, which it moves on by its length.
 template <bool Dashed>
-void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& distance, double width,
+void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& phase, double width,
                    const DashPattern& dashes) {
     const std::size_t major = std::abs(dy) > std::abs(dx) ? 1 : 0;
     const std::array start{a.x, a.y};
@@ -165,8 +175,10 @@ void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& 
     const double v0 = start[1 - major];
     const double dv = delta[1 - major];
     const double length = std::sqrt(dx * dx + dy * dy);
-    const double startDistance = distance;
-    distance += length;
+    const double startPhase = phase;
+    if constexpr (Dashed) {
+        phase = dashes.Forward(phase, length);
+    }
     const Frame& frame = canvas.FrameAlong(major);
     const Indices& index = canvas.Index();
     const IndexRange along =
@@ -184,7 +196,7 @@ void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& 
     // Walked from the lower end: against the line's direction when it runs towards lower u.
     const double phaseStep = du > 0 ? step : -step;
     const bool shortSteps = step < dashes.Period();
-    double pixelPhase = Dashed ? dashes.Wrap(startDistance + std::abs(fromStart) * step) : 0;
+    double pixelPhase = Dashed ? dashes.Forward(startPhase, std::abs(fromStart) * step) : 0;
     for (int i = along.first; i < along.end; ++i) {
         if constexpr (Dashed) {
             const bool on = dashes.IsOnAt(pixelPhase);
@@ -204,13 +216,13 @@ void RasterSegment(Canvas& canvas, DevicePoint a, double dx, double dy, double& 
 template <bool Dashed>
 void RasterPoints(Canvas& canvas, std::span<const DevicePoint> points, double width,
                   const DashPattern& dashes) {
-    double distance = 0;
+    double phase = 0;
     for (std::size_t i = 1; i < points.size(); ++i) {
         const double dx = points[i].x - points[i - 1].x;
         const double dy = points[i].y - points[i - 1].y;
         // Nothing to draw of a point, nor of what no finite arithmetic can place.
         if ((dx != 0 || dy != 0) && std::isfinite(dx * dx + dy * dy)) {
-            RasterSegment<Dashed>(canvas, points[i - 1], dx, dy, distance, width, dashes);
+            RasterSegment<Dashed>(canvas, points[i - 1], dx, dy, phase, width, dashes);
         }
     }
 }
