@@ -123,7 +123,10 @@ public:
         : m_pixels(pixels), m_pixel(pixel) {
         const double left = std::max(clip.left, 0);
         const double top = std::max(clip.top, 0);
-        const double right = std::max(std::min({clip.right, pixels.width, c_largest}), 0);
+        // No column beyond its row's bytes, whatever the width says.
+        const int columns =
+            std::min(pixels.width, std::max(pixels.stride, 0) / static_cast<int>(sizeof m_pixel));
+        const double right = std::max(std::min({clip.right, columns, c_largest}), 0);
         const double bottom = std::max(std::min({clip.bottom, RowsIn(pixels), c_largest}), 0);
         const std::size_t columnStep = sizeof m_pixel;
         const auto rowStep = static_cast<std::size_t>(std::max(pixels.stride, 0));
