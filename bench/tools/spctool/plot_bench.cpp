@@ -1,5 +1,6 @@
 // spctool plot's chart of a file of 2,000 sub-files of 1024 points (8 MB) as a PNG of 800 x 500, next to
-// its physical limit in the same run: loading the same file with LoadAll, which every plot does first.
+// its physical limit in the same run: loading the same file with LoadAll, which every plot does first. The
+// plot alone and its PNG encoding alone show where the rest goes.
 #include "plot/chart.h"
 #include "plot/imagefile.h"
 #include "quilletspcimpl.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -124,18 +126,62 @@ void BM_LoadAll(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAll)->Unit(benchmark::kMillisecond);
 
+Spctool::Plot::Chart ChartOf(const std::vector<Spectrum>& spectra) {
+    Spctool::Plot::Chart chart;
+    chart.xAxis = Spctool::Plot::XAxisUnitOf(XUnitNanometers);
+    chart.yLabel = "Absorbance";
+    for (const Spectrum& spectrum : spectra) {
+        chart.lines.push_back({"bench", spectrum.X(), spectrum.Y()});
+    }
+    return chart;
+}
+
 void BM_LoadAndPlotPng(benchmark::State& state) {
     for (auto _ : state) {
         const std::vector<Spectrum> spectra = Load();
-        Spctool::Plot::Chart chart;
-        chart.xAxis = Spctool::Plot::XAxisUnitOf(XUnitNanometers);
-        chart.yLabel = "Absorbance";
-        for (const Spectrum& spectrum : spectra) {
-            chart.lines.push_back({"bench", spectrum.X(), spectrum.Y()});
-        }
-        benchmark::DoNotOptimize(Spctool::Plot::RenderChart(chart, Spctool::Plot::ImageFormat::Png));
+        benchmark::DoNotOptimize(
+            Spctool::Plot::RenderChart(ChartOf(spectra), Spctool::Plot::ImageFormat::Png));
     }
 }
 BENCHMARK(BM_LoadAndPlotPng)->Unit(benchmark::kMillisecond);
+
+// The parts of the plot: drawing and encoding the PNG, of spectra loaded once...
+void BM_PlotPng(benchmark::State& state) {
+    const std::vector<Spectrum> spectra = Load();
+    const Spctool::Plot::Chart chart = ChartOf(spectra);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Spctool::Plot::RenderChart(chart, Spctool::Plot::ImageFormat::Png));
+    }
+}
+BENCHMARK(BM_PlotPng)->Unit(benchmark::kMillisecond);
+
+struct SurfaceDeleter {
+    void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
+};
+
+cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// ...and encoding alone, of the same picture drawn once: cairo writes PNG at zlib's default level, which it
+// offers no way to change.
+void BM_EncodePng(benchmark::State& state) {
+    const std::vector<Spectrum> spectra = Load();
+    const Spctool::Plot::Chart chart = ChartOf(spectra);
+    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, chart.width, chart.height));
+    cairo_t* cairo = cairo_create(surface.get());
+    Spctool::Plot::DrawChart(cairo, chart);
+    cairo_destroy(cairo);
+    for (auto _ : state) {
+        std::string bytes;
+        if (cairo_surface_write_to_png_stream(surface.get(), Append, &bytes) != CAIRO_STATUS_SUCCESS) {
+            state.SkipWithError("PNG encoding failed");
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond);
 
 } // namespace

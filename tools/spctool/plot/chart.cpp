@@ -2,10 +2,13 @@
 
 #include "plot/decimate.h"
 #include "plot/palette.h"
+#include "plot/rasterlines.h"
 #include "plot/ticks.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 
 namespace Spctool::Plot {
@@ -126,12 +129,68 @@ void SetLineStyle(cairo_t* cairo, std::size_t line, double width) {
     cairo_set_line_width(cairo, width);
 }
 
-void DrawLines(cairo_t* cairo, const Chart& chart, const PlotArea& area, const Axes& axes) {
+// Device units of the chart's values: X shared by all lines, Y for each line after its waterfall offset.
+struct DeviceMaps {
+    AxisMap x;
+    double yScale = 1;
+
+    AxisMap Y(const PlotArea& area, const Axes& axes, std::size_t line) const {
+        const double offset = axes.offsetStep * static_cast<double>(line);
+        return {area.top + (axes.y.high - offset) * yScale, -yScale};
+    }
+};
+
+DeviceMaps DeviceMapsOf(const Chart& chart, const PlotArea& area, const Axes& axes) {
     const double xScale = area.width / (axes.x.high - axes.x.low);
-    const AxisMap xMap = chart.xAxis.highToLow
-                             ? AxisMap{area.left + axes.x.high * xScale, -xScale * chart.xAxis.factor}
-                             : AxisMap{area.left - axes.x.low * xScale, xScale * chart.xAxis.factor};
-    const double yScale = area.height / (axes.y.high - axes.y.low);
+    return {chart.xAxis.highToLow ? AxisMap{area.left + axes.x.high * xScale, -xScale * chart.xAxis.factor}
+                                  : AxisMap{area.left - axes.x.low * xScale, xScale * chart.xAxis.factor},
+            area.height / (axes.y.high - axes.y.low)};
+}
+
+std::uint32_t OpaquePixel(const Colour& colour) {
+    const auto channel = [](double value) {
+        return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+    };
+    return 0xFF000000U | channel(colour.red) << 16U | channel(colour.green) << 8U | channel(colour.blue);
+}
+
+// A picture in memory whose pixels the lines can be set in directly: cairo's image surfaces of 32 bits.
+bool IsPixelImage(cairo_surface_t* surface) {
+    if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return false;
+    }
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    return format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24;
+}
+
+// Lines without smoothing set straight into the image's pixels: cairo strokes the millions of segments of
+// thousands of sub-files at several times the cost of loading them.
+void RasterLines(cairo_t* cairo, const Chart& chart, const PlotArea& area, const Axes& axes) {
+    cairo_surface_t* surface = cairo_get_target(cairo);
+    cairo_surface_flush(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const PixelView pixels{std::span(reinterpret_cast<std::byte*>(cairo_image_surface_get_data(surface)),
+                                     static_cast<std::size_t>(stride) * static_cast<std::size_t>(height)),
+                           cairo_image_surface_get_width(surface), height, stride};
+    // The pixels whose centres lie inside the plot area.
+    const auto firstCentre = [](double edge) { return static_cast<int>(std::ceil(edge - 0.5)); };
+    const PixelRect clip{firstCentre(area.left), firstCentre(area.top), firstCentre(area.left + area.width),
+                         firstCentre(area.top + area.height)};
+    const DeviceMaps maps = DeviceMapsOf(chart, area, axes);
+    for (std::size_t i = 0; i < chart.lines.size(); ++i) {
+        const std::vector<double> dashes = LineDashes(i);
+        const RasterStyle style{OpaquePixel(LineColour(i)), c_lineWidth, dashes};
+        for (const auto& polyline :
+             PixelOutline(chart.lines[i].x, chart.lines[i].y, maps.x, maps.Y(area, axes, i))) {
+            RasterPolyline(pixels, clip, polyline, style);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+void StrokeLines(cairo_t* cairo, const Chart& chart, const PlotArea& area, const Axes& axes) {
+    const DeviceMaps maps = DeviceMapsOf(chart, area, axes);
     cairo_save(cairo);
     cairo_rectangle(cairo, area.left, area.top, area.width, area.height);
     cairo_clip(cairo);
@@ -143,10 +202,9 @@ void DrawLines(cairo_t* cairo, const Chart& chart, const PlotArea& area, const A
         cairo_set_antialias(cairo, CAIRO_ANTIALIAS_NONE);
     }
     for (std::size_t i = 0; i < chart.lines.size(); ++i) {
-        const double offset = axes.offsetStep * static_cast<double>(i);
-        const AxisMap yMap{area.top + (axes.y.high - offset) * yScale, -yScale};
         cairo_new_path(cairo);
-        for (const auto& polyline : PixelOutline(chart.lines[i].x, chart.lines[i].y, xMap, yMap)) {
+        for (const auto& polyline :
+             PixelOutline(chart.lines[i].x, chart.lines[i].y, maps.x, maps.Y(area, axes, i))) {
             cairo_move_to(cairo, polyline.front().x, polyline.front().y);
             for (const DevicePoint& point : polyline) {
                 cairo_line_to(cairo, point.x, point.y);
@@ -156,6 +214,15 @@ void DrawLines(cairo_t* cairo, const Chart& chart, const PlotArea& area, const A
         cairo_stroke(cairo);
     }
     cairo_restore(cairo);
+}
+
+// Lines without smoothing on a picture of pixels are set in them directly; the rest cairo strokes.
+void DrawLines(cairo_t* cairo, const Chart& chart, const PlotArea& area, const Axes& axes) {
+    if (!HasLegend(chart) && IsPixelImage(cairo_get_target(cairo))) {
+        RasterLines(cairo, chart, area, axes);
+    } else {
+        StrokeLines(cairo, chart, area, axes);
+    }
 }
 
 void DrawAxes(cairo_t* cairo, const Chart& chart, const PlotArea& area, const Axes& axes) {

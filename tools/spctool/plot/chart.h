@@ -6,7 +6,8 @@
 // to twelve lines; the legend column is 210 wide); its top edge is at 16, or at 46 with a title; its
 // bottom edge at H - 56. The X axis spans the lines' X values exactly, left to right or, for wavenumbers
 // and Raman shifts, right to left; the Y axis spans their Y values (after the waterfall offsets) widened by
-// 5 % of that span at either end. Lines are 1.5 wide, legend samples 3.
+// 5 % of that span at either end. Lines are 1.5 wide, legend samples 3. Charts without a legend draw their
+// lines without smoothing; on an image of pixels they are set in its pixels directly (plot/rasterlines.h).
 #pragma once
 
 #include "plot/axisunits.h"

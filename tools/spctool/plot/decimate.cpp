@@ -7,23 +7,26 @@ namespace Spctool::Plot {
 
 namespace {
 
-// Appends a run of points of one pixel column: whole when short, else first, lowest, highest and last.
-void AppendRun(std::vector<DevicePoint>& line, std::span<const DevicePoint> run) {
-    if (run.size() <= 4) {
-        line.insert(line.end(), run.begin(), run.end());
-        return;
-    }
+// Cuts a run of more than four points of one pixel column, the last of the line from index `first` on, to
+// its first, lowest, highest and last point.
+void CutLongRun(std::vector<DevicePoint>& line, std::size_t first) {
+    const auto run = line.begin() + static_cast<std::ptrdiff_t>(first);
     const auto [lowest, highest] = std::minmax_element(
-        run.begin() + 1, run.end() - 1, [](const DevicePoint& a, const DevicePoint& b) { return a.y < b.y; });
-    line.push_back(run.front());
-    if (lowest < highest) {
-        line.push_back(*lowest);
-        line.push_back(*highest);
-    } else {
-        line.push_back(*highest);
-        line.push_back(*lowest);
+        run + 1, line.end() - 1, [](const DevicePoint& a, const DevicePoint& b) { return a.y < b.y; });
+    const DevicePoint low = *lowest;
+    const DevicePoint high = *highest;
+    const DevicePoint last = line.back();
+    run[1] = lowest < highest ? low : high;
+    run[2] = lowest < highest ? high : low;
+    run[3] = last;
+    line.resize(first + 4);
+}
+
+// Most runs are short: the test stays inline, the cut does not.
+void CutRun(std::vector<DevicePoint>& line, std::size_t first) {
+    if (line.size() - first > 4) {
+        CutLongRun(line, first);
     }
-    line.push_back(run.back());
 }
 
 } // namespace
@@ -32,18 +35,16 @@ std::vector<std::vector<DevicePoint>> PixelOutline(std::span<const double> x, st
                                                    AxisMap xMap, AxisMap yMap) {
     std::vector<std::vector<DevicePoint>> lines;
     std::vector<DevicePoint> line;
-    std::vector<DevicePoint> run;
+    std::size_t runFirst = 0;
     double runColumn = NAN;
-    const auto endRun = [&] {
-        AppendRun(line, run);
-        run.clear();
-    };
     const auto endLine = [&] {
-        endRun();
+        CutRun(line, runFirst);
         if (!line.empty()) {
             lines.push_back(std::move(line));
             line.clear();
         }
+        runFirst = 0;
+        runColumn = NAN;
     };
     const std::size_t count = std::min(x.size(), y.size());
     for (std::size_t i = 0; i < count; ++i) {
@@ -54,10 +55,11 @@ std::vector<std::vector<DevicePoint>> PixelOutline(std::span<const double> x, st
         }
         const double column = std::floor(point.x);
         if (column != runColumn) {
-            endRun();
+            CutRun(line, runFirst);
+            runFirst = line.size();
             runColumn = column;
         }
-        run.push_back(point);
+        line.push_back(point);
     }
     endLine();
     return lines;

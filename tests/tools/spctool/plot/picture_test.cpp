@@ -191,6 +191,63 @@ TEST(PlotPicture, SvgHoldsOnePathPerSubfile) {
               2);
 }
 
+// 101 points from 1000 to 1100 nm, all at one level.
+std::string LevelSpectrum(int level) {
+    std::string x;
+    std::string y;
+    for (int i = 0; i <= 100; ++i) {
+        x += (i == 0 ? "" : ",") + std::to_string(1000 + i);
+        y += (i == 0 ? "" : ",") + std::to_string(level);
+    }
+    return "{\"x\": [" + x + "], \"y\": [" + y + "], \"xUnit\": \"Nanometers\", \"yUnit\": \"Absorbance\"}";
+}
+
+// Red, green and blue of a pixel as 0xRRGGBB.
+std::uint32_t Colour(cairo_surface_t* image, int column, int row) {
+    std::uint32_t argb = 0;
+    std::memcpy(
+        &argb, cairo_image_surface_get_data(image) + row * cairo_image_surface_get_stride(image) + column * 4,
+        4);
+    return argb & 0xFFFFFF;
+}
+
+TEST(PlotPicture, LinesOfAFileOfManySubfilesLieInTheirColoursAndDashes) {
+    const TempFolder folder;
+    const std::string in = folder.Path().string();
+    std::string appended;
+    for (int level = 0; level <= 12; ++level) {
+        const std::string json = in + "/level" + std::to_string(level) + ".json";
+        WriteText(json, LevelSpectrum(level));
+        if (level > 0) {
+            appended += json + " ";
+        }
+    }
+    const std::string spc = in + "/levels.spc";
+    ASSERT_EQ(Spctool(folder.Path(), "write " + in + "/level0.json " + spc).code, 0);
+    ASSERT_EQ(Spctool(folder.Path(), "append " + appended + spc).code, 0);
+    const auto png = folder.Path() / "levels.png";
+    const Outcome plot =
+        Spctool(folder.Path(), "plot --width 800 --height 500 " + spc + " -o " + png.string());
+    ASSERT_EQ(plot.code, 0) << plot.error;
+    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> image(
+        cairo_image_surface_create_from_png(png.string().c_str()));
+    ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
+    // Thirteen lines have no legend: the plot area spans columns 90 to 776 and rows 16 to 444, Y -0.6 to
+    // 12.6. Sub-file 6, the seventh colour (black) and solid, lies at 16 + 428 * 6.6 / 13.2 = 230; 1.5 wide,
+    // it covers the rows whose centres 229.5 and 230.5 lie within 0.75 of it.
+    EXPECT_EQ(Colour(image.get(), 400, 228), 0xFFFFFFu);
+    EXPECT_EQ(Colour(image.get(), 400, 229), 0x000000u);
+    EXPECT_EQ(Colour(image.get(), 400, 230), 0x000000u);
+    EXPECT_EQ(Colour(image.get(), 400, 231), 0xFFFFFFu);
+    // Sub-file 7, the first colour again (blue, 0 114 178) and dashed 6 on, 3 off from column 90, lies at
+    // 16 + 428 * 5.6 / 13.2 = 197.58, in row 197 alone. Column 400's centre is 310.5 along, 4.5 into a
+    // dash; column 402's 6.5, in a gap.
+    EXPECT_EQ(Colour(image.get(), 400, 196), 0xFFFFFFu);
+    EXPECT_EQ(Colour(image.get(), 400, 197), 0x0072B2u);
+    EXPECT_EQ(Colour(image.get(), 400, 198), 0xFFFFFFu);
+    EXPECT_EQ(Colour(image.get(), 402, 197), 0xFFFFFFu);
+}
+
 template <typename T> void Put(std::string& bytes, std::size_t offset, T value) {
     std::memcpy(bytes.data() + offset, &value, sizeof value);
 }
