@@ -2,6 +2,7 @@
 // load shows a progress line on a terminal; Ctrl-C stops it and prints what was read so far.
 #include "anyspctext.h"
 #include "commands.h"
+#include "hugepages.h"
 #include "spectrumsources.h"
 #include "spectrumtext.h"
 #include "timestamptext.h"
@@ -21,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Spctool {
@@ -161,6 +163,22 @@ std::string Short(double value) {
     return text;
 }
 
+// The smallest and the largest of the values that are numbers; NaN for both when none is.
+std::pair<double, double> Extremes(const std::vector<double>& values) {
+    const auto first = std::find_if(values.begin(), values.end(), [](double v) { return !std::isnan(v); });
+    if (first == values.end()) {
+        return {NAN, NAN};
+    }
+    double smallest = *first;
+    double largest = *first;
+    // A NaN compares false and is passed over; without a branch, so that the loop keeps pace with memory.
+    for (auto value = first; value != values.end(); ++value) {
+        smallest = *value < smallest ? *value : smallest;
+        largest = *value > largest ? *value : largest;
+    }
+    return {smallest, largest};
+}
+
 // index, points, first and last X, smallest and largest Y, time stamp, temperature; then the total.
 void WriteSummary(const std::vector<Spectrum>& spectra) {
     std::size_t points = 0;
@@ -168,12 +186,7 @@ void WriteSummary(const std::vector<Spectrum>& spectra) {
         const Spectrum& s = spectra[i];
         const auto& x = s.X();
         const auto& y = s.Y();
-        double smallest = NAN;
-        double largest = NAN;
-        for (const double value : y) {
-            smallest = std::isnan(smallest) || value < smallest ? value : smallest;
-            largest = std::isnan(largest) || value > largest ? value : largest;
-        }
+        const auto [smallest, largest] = Extremes(y);
         points += y.size();
         const std::string xUnit = ToUtf8(ToString(s.XUnit()));
         const std::string yUnit = ToUtf8(YUnitName(s.YUnit()));
@@ -189,6 +202,7 @@ void WriteSummary(const std::vector<Spectrum>& spectra) {
 }
 
 int Run(const LoadAllOptions& options) {
+    RestartWithHugePagesForLoad({options.file});
     ToolSpectra loaded;
     {
         const InterruptStops interrupt;

@@ -1,5 +1,6 @@
 // spctool plot: the spectra of SPC files as lines on one chart, written as PNG, SVG or PDF.
 #include "commands.h"
+#include "hugepages.h"
 #include "plotsource.h"
 
 #include "diagnostics/tavrinexception.h"
@@ -125,6 +126,7 @@ void Run(const PlotOptions& options) {
     const Plot::ImageFormat format = Plot::ImageFormatOf(options.output);
     const auto selection =
         options.sub ? std::optional(Plot::SubfileSelection::Parse(*options.sub)) : std::nullopt;
+    RestartWithHugePagesForLoad(options.files);
     const std::vector<PlotSource> sources = ReadSources(options);
     const std::vector<PlottedSpectrum> spectra = Selected(sources, options, selection);
     if (spectra.empty()) {
