@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   dpkg-dev
-  libboost-system-dev libmsgsl-dev libxml2-dev libfmt-dev libcli11-dev nlohmann-json3-dev libcairo2-dev
+  libboost-system-dev libmsgsl-dev libxml2-dev libfmt-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev strace
 )
 missing=()

@@ -5,6 +5,7 @@
 
 #include "plot/chart.h"
 #include "plot/imagefile.h"
+#include "plot/pngencoder.h"
 #include "quilletspcimpl.h"
 #include "spectrum.h"
 
@@ -103,16 +104,31 @@ cairo_status_t Append(void* closure, const unsigned char* data, unsigned int len
     return CAIRO_STATUS_SUCCESS;
 }
 
-// ...and encoding alone, of the same picture drawn once: cairo writes PNG at zlib's default level, which it
-// offers no way to change.
-void BM_EncodePng(benchmark::State& state) {
+// The picture that the plot encodes, drawn once.
+std::unique_ptr<cairo_surface_t, SurfaceDeleter> DrawnChart() {
     const std::vector<Spectrum> spectra = Load();
     const Spctool::Plot::Chart chart = ChartOf(spectra);
-    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, chart.width, chart.height));
     cairo_t* cairo = cairo_create(surface.get());
     Spctool::Plot::DrawChart(cairo, chart);
     cairo_destroy(cairo);
+    cairo_surface_flush(surface.get());
+    return surface;
+}
+
+// ...and encoding alone, as the plot encodes...
+void BM_EncodePng(benchmark::State& state) {
+    const auto surface = DrawnChart();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Spctool::Plot::EncodePng(surface.get()));
+    }
+}
+BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond);
+
+// ...and as cairo's own writer does, at zlib's default level with every row filter tried.
+void BM_EncodePngByCairo(benchmark::State& state) {
+    const auto surface = DrawnChart();
     for (auto _ : state) {
         std::string bytes;
         if (cairo_surface_write_to_png_stream(surface.get(), Append, &bytes) != CAIRO_STATUS_SUCCESS) {
@@ -121,6 +137,6 @@ void BM_EncodePng(benchmark::State& state) {
         benchmark::DoNotOptimize(bytes);
     }
 }
-BENCHMARK(BM_EncodePng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodePngByCairo)->Unit(benchmark::kMillisecond);
 
 } // namespace

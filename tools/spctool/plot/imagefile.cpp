@@ -2,6 +2,7 @@
 
 #include "diagnostics/tavrinexception.h"
 #include "platform/unicode.h"
+#include "plot/pngencoder.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -81,7 +82,8 @@ std::string RenderChart(const Chart& chart, ImageFormat format) {
         CheckStatus(cairo_status(cairo.get()));
     }
     if (format == ImageFormat::Png) {
-        CheckStatus(cairo_surface_write_to_png_stream(surface.get(), Append, &bytes));
+        cairo_surface_flush(surface.get());
+        bytes = EncodePng(surface.get());
     }
     cairo_surface_finish(surface.get());
     CheckStatus(cairo_surface_status(surface.get()));
