@@ -211,4 +211,66 @@ TEST(AppendKilled, AnAppendThatWritesTheMainHeaderFirstIsCaught) {
     EXPECT_EQ(problems.front(), "pwrite64 #2: the next append failed");
 }
 
+// A save with the running index killed at every call of each syscall in turn: the next save must succeed,
+// the files of earlier saves stay byte for byte, and every file of the name that a save left loads whole.
+TEST(SaveKilled, AtAnyCallKeepsEarlierFilesAndLeavesNoPartOfAFile) {
+    if (!HaveStrace()) {
+        GTEST_SKIP() << "strace is not installed or may not trace here";
+    }
+    const Tavrin::TestSupport::TempFolder folder;
+    const std::vector<std::string> save{SPCTOOL,  "save", "--folder",         folder.Path().string(),
+                                        "--name", "S",    "--file-name-mode", "increment",
+                                        EXAMPLE};
+    ASSERT_EQ(RunCommand(save), Ended::Normally);
+    ASSERT_EQ(RunCommand(save), Ended::Normally);
+    const std::string first = ReadFile(folder / "S_000000.spc");
+    const std::string second = ReadFile(folder / "S_000001.spc");
+    ASSERT_FALSE(first.empty());
+
+    std::vector<std::string> problems;
+    for (const std::string syscall : {"write", "pwrite64", "fsync", "rename", "unlink", "openat"}) {
+        for (int n = 1;; ++n) {
+            const std::string at = syscall + " #" + std::to_string(n);
+            std::vector<std::string> traced{"strace",
+                                            "-f",
+                                            "-qq",
+                                            "-o",
+                                            "/dev/null",
+                                            "-E",
+                                            "ASAN_OPTIONS=detect_leaks=0",
+                                            "-e",
+                                            "trace=" + syscall,
+                                            "-e",
+                                            "inject=" + syscall + ":signal=KILL:when=" + std::to_string(n)};
+            traced.insert(traced.end(), save.begin(), save.end());
+            const Ended ended = RunCommand(traced);
+            if (ended == Ended::Failed) {
+                problems.push_back(at + ": the save failed without a kill");
+                break;
+            }
+            if (RunCommand(save) != Ended::Normally) {
+                problems.push_back(at + ": the next save failed");
+            }
+            if (ReadFile(folder / "S_000000.spc") != first || ReadFile(folder / "S_000001.spc") != second) {
+                problems.push_back(at + ": a file of an earlier save changed");
+            }
+            for (const auto& entry : fs::directory_iterator(folder.Path())) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with("S_") &&
+                    RunCommand({SPCTOOL, "load", entry.path().string()}) != Ended::Normally) {
+                    problems.push_back(at + ": " + name + " does not load");
+                }
+                // What the kill left of a save that did not finish goes, and so do the later saves' files.
+                if (name != "S_000000.spc" && name != "S_000001.spc" && name != "S.spc_Index.xml") {
+                    fs::remove(entry.path());
+                }
+            }
+            if (ended == Ended::Normally) {
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
 } // namespace
