@@ -217,6 +217,9 @@ TEST(SaveKilled, AtAnyCallKeepsEarlierFilesAndLeavesNoPartOfAFile) {
     if (!HaveStrace()) {
         GTEST_SKIP() << "strace is not installed or may not trace here";
     }
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized spctool makes the traced runs take minutes; the release build runs them";
+#endif
     const Tavrin::TestSupport::TempFolder folder;
     const std::vector<std::string> save{SPCTOOL,  "save", "--folder",         folder.Path().string(),
                                         "--name", "S",    "--file-name-mode", "increment",
