@@ -83,6 +83,25 @@ std::string Prepare(const fs::path& target, const std::string& format, int appen
     return ReadFile(target);
 }
 
+// The command run under strace, which kills it at the nth call of syscall.
+std::vector<std::string> KilledAt(const std::string& syscall, int n,
+                                  const std::vector<std::string>& command) {
+    // LeakSanitizer cannot work under a tracer; in a sanitizer build it would fail every run.
+    std::vector<std::string> traced{"strace",
+                                    "-f",
+                                    "-qq",
+                                    "-o",
+                                    "/dev/null",
+                                    "-E",
+                                    "ASAN_OPTIONS=detect_leaks=0",
+                                    "-e",
+                                    "trace=" + syscall,
+                                    "-e",
+                                    "inject=" + syscall + ":signal=KILL:when=" + std::to_string(n)};
+    traced.insert(traced.end(), command.begin(), command.end());
+    return traced;
+}
+
 struct Growth {
     const char* format;
     int appendsBefore;
@@ -121,21 +140,7 @@ KillAtEveryCall(const fs::path& folder, const std::string& format, const std::st
         for (int n = 1;; ++n) {
             const std::string at = syscall + " #" + std::to_string(n);
             std::ofstream(target, std::ios::binary | std::ios::trunc) << before;
-            // LeakSanitizer cannot work under a tracer; in a sanitizer build it would fail every run.
-            std::vector<std::string> traced{"strace",
-                                            "-f",
-                                            "-qq",
-                                            "-o",
-                                            "/dev/null",
-                                            "-E",
-                                            "ASAN_OPTIONS=detect_leaks=0",
-                                            "-e",
-                                            "trace=" + syscall,
-                                            "-e",
-                                            "inject=" + syscall + ":signal=KILL:when=" + std::to_string(n)};
-            const auto appended = command(target);
-            traced.insert(traced.end(), appended.begin(), appended.end());
-            const Ended ended = RunCommand(traced);
+            const Ended ended = RunCommand(KilledAt(syscall, n, command(target)));
             if (ended == Ended::Failed) {
                 problems.push_back(at + ": the append failed without a kill");
                 break;
@@ -234,19 +239,7 @@ TEST(SaveKilled, AtAnyCallKeepsEarlierFilesAndLeavesNoPartOfAFile) {
     for (const std::string syscall : {"write", "pwrite64", "fsync", "rename", "unlink", "openat"}) {
         for (int n = 1;; ++n) {
             const std::string at = syscall + " #" + std::to_string(n);
-            std::vector<std::string> traced{"strace",
-                                            "-f",
-                                            "-qq",
-                                            "-o",
-                                            "/dev/null",
-                                            "-E",
-                                            "ASAN_OPTIONS=detect_leaks=0",
-                                            "-e",
-                                            "trace=" + syscall,
-                                            "-e",
-                                            "inject=" + syscall + ":signal=KILL:when=" + std::to_string(n)};
-            traced.insert(traced.end(), save.begin(), save.end());
-            const Ended ended = RunCommand(traced);
+            const Ended ended = RunCommand(KilledAt(syscall, n, save));
             if (ended == Ended::Failed) {
                 problems.push_back(at + ": the save failed without a kill");
                 break;
