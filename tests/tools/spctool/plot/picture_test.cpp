@@ -54,6 +54,12 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
 struct SurfaceDeleter {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
 };
+using Image = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+// The PNG file as cairo reads it; a surface in an error state when it cannot.
+Image ReadPng(const std::filesystem::path& png) {
+    return Image(cairo_image_surface_create_from_png(png.string().c_str()));
+}
 
 struct Pixel {
     int column;
@@ -116,8 +122,7 @@ TEST_P(BandPicture, TopOfTheBandLiesWhereItsXAndYPutIt) {
                                    " -o " + png.string());
     ASSERT_EQ(plot.code, 0) << plot.error;
 
-    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> image(
-        cairo_image_surface_create_from_png(png.string().c_str()));
+    const Image image = ReadPng(png);
     ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
     ASSERT_EQ(cairo_image_surface_get_width(image.get()), 800);
     ASSERT_EQ(cairo_image_surface_get_height(image.get()), 500);
@@ -151,8 +156,7 @@ TEST(PlotPicture, WaterfallRaisesEachLineAboveTheOneBefore) {
     ASSERT_EQ(Spctool(folder.Path(), "append " + (folder.Path() / "b.json").string() + " " + spc).code, 0);
     const auto png = folder.Path() / "two.png";
     ASSERT_EQ(Spctool(folder.Path(), "plot --waterfall " + spc + " -o " + png.string()).code, 0);
-    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> image(
-        cairo_image_surface_create_from_png(png.string().c_str()));
+    const Image image = ReadPng(png);
     ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
     // The second line is raised by the span of both, 100: Y runs from -10 to 210, and the top of the
     // drawing is its band at 1060 nm, column 90 + 476 * 60 / 100, row 16 + 428 * 10 / 220 = 35.45.
@@ -229,8 +233,7 @@ TEST(PlotPicture, LinesOfAFileOfManySubfilesLieInTheirColoursAndDashes) {
     const Outcome plot =
         Spctool(folder.Path(), "plot --width 800 --height 500 " + spc + " -o " + png.string());
     ASSERT_EQ(plot.code, 0) << plot.error;
-    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> image(
-        cairo_image_surface_create_from_png(png.string().c_str()));
+    const Image image = ReadPng(png);
     ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
     // Thirteen lines have no legend: the plot area spans columns 90 to 776 and rows 16 to 444, Y -0.6 to
     // 12.6. Sub-file 6, the seventh colour (black) and solid, lies at 16 + 428 * 6.6 / 13.2 = 230; 1.5 wide,
@@ -281,8 +284,7 @@ TEST(PlotPicture, FileOfAnotherKindIsPlottedWithANote) {
     ASSERT_EQ(plot.code, 0) << plot.error;
     EXPECT_TRUE(std::regex_search(plot.error, std::regex("raman.spc.*reader of every SPC variant")))
         << plot.error;
-    const std::unique_ptr<cairo_surface_t, SurfaceDeleter> image(
-        cairo_image_surface_create_from_png(png.string().c_str()));
+    const Image image = ReadPng(png);
     ASSERT_EQ(cairo_surface_status(image.get()), CAIRO_STATUS_SUCCESS);
     // Raman shift runs from 2000 on the left: the band at 1300 lies at 90 + 476 * 700 / 1000, its top at
     // 16 + 428 * 5 / 110 as in the band pictures.
