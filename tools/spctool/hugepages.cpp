@@ -9,8 +9,6 @@
 #include <string_view>
 #include <unistd.h>
 
-extern char** environ; // NOLINT(readability-redundant-declaration): POSIX declares it nowhere else
-
 namespace Spctool {
 
 namespace {
@@ -54,12 +52,13 @@ void RestartWithHugePagesForLoad(const std::vector<std::string>& files) {
     if (arguments.empty()) {
         return;
     }
-    std::string setting = std::string(c_variable) + "=";
+    const std::string assignment = std::string(c_variable) + "=";
+    std::string setting = assignment;
     setting += tunables != nullptr && *tunables != '\0' ? std::string(tunables) + ":" : std::string();
     setting += c_setting;
     std::vector<char*> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!std::string_view(*entry).starts_with(std::string(c_variable) + "=")) {
+        if (!std::string_view(*entry).starts_with(assignment)) {
             environment.push_back(*entry);
         }
     }
