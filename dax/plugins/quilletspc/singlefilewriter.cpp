@@ -95,7 +95,7 @@ void AppendBinaryLog(std::string& content, const Spectrum& spectrum) {
 std::optional<Platform::FileLock> LockTarget(const std::wstring& fileName) {
     if (Platform::GetFileAttributes(fileName).has_value()) {
         std::error_code error;
-        auto lock = Platform::FileLock::Open(fileName, Platform::FileAccess::Write,
+        auto lock = Platform::FileLock::Open(fileName, Platform::FileAccess::ReadWrite,
                                              Platform::FileDisposition::OpenExisting,
                                              Platform::LockKind::Exclusive, error);
         if (lock.has_value() || error == std::errc::no_such_file_or_directory) {

@@ -15,32 +15,39 @@ namespace Tavrin::Kyt::QuilletSpc {
 
 namespace {
 
-Platform::FileLock OpenForReading(const std::wstring& fileName) {
-    for (;;) {
-        std::error_code error;
-        auto lock = Platform::FileLock::Open(fileName, Platform::FileAccess::Read,
-                                             Platform::FileDisposition::OpenExisting,
-                                             Platform::LockKind::Shared, error);
-        // A folder, pipe or device opens but is no file to read.
-        if (!lock.has_value() || !lock->Status().regular) {
-            RaiseUserMessage(UserMessage::CannotOpenForReading, fileName);
-        }
-        // Looked for under the shared lock, so that no append can be under way.
-        if (!Platform::HasInterruptedAppend(fileName)) {
-            return std::move(*lock);
-        }
-        lock.reset();
-        auto writer = Platform::FileLock::Open(fileName, Platform::FileAccess::ReadWrite,
-                                               Platform::FileDisposition::OpenExisting,
-                                               Platform::LockKind::Exclusive, error);
-        if (!writer.has_value()) {
-            CTavrinException(Text::FormatString(L"An append to %1 was interrupted, and the file cannot be "
-                                                L"opened for writing to put it back as it was before.",
-                                                fileName))
-                .Throw();
-        }
-        Platform::RollBackInterruptedAppend(*writer, fileName);
+Platform::FileLock OpenLocked(const std::wstring& fileName, Platform::FileAccess access,
+                              Platform::LockKind kind, std::error_code& error) {
+    auto lock =
+        Platform::FileLock::Open(fileName, access, Platform::FileDisposition::OpenExisting, kind, error);
+    // A folder, pipe or device opens but is no file to read.
+    if (!lock.has_value() || !lock->Status().regular) {
+        RaiseUserMessage(UserMessage::CannotOpenForReading, fileName);
     }
+    return std::move(*lock);
+}
+
+// The file under a lock, and the journal of an interrupted change that the reader must apply to what it
+// reads because it may not roll the file back itself.
+std::pair<Platform::FileLock, std::optional<Platform::JournalContent>>
+OpenForReading(const std::wstring& fileName) {
+    std::error_code error;
+    auto lock = OpenLocked(fileName, Platform::FileAccess::Read, Platform::LockKind::Shared, error);
+    // Looked for under the shared lock, so that no append can be under way.
+    if (!Platform::ReadInterruptedAppend(lock.File(), fileName)) {
+        return {std::move(lock), std::nullopt};
+    }
+    { const Platform::FileLock released = std::move(lock); }
+    auto writer = Platform::FileLock::Open(fileName, Platform::FileAccess::ReadWrite,
+                                           Platform::FileDisposition::OpenExisting,
+                                           Platform::LockKind::Exclusive, error);
+    if (writer.has_value() && writer->Status().regular) {
+        Platform::RollBackInterruptedAppend(*writer, fileName);
+        return {std::move(*writer), std::nullopt};
+    }
+    // A reader that may not write the file reads it as the roll-back would leave it, and leaves it alone.
+    lock = OpenLocked(fileName, Platform::FileAccess::Read, Platform::LockKind::Shared, error);
+    auto pending = Platform::ReadInterruptedAppend(lock.File(), fileName);
+    return {std::move(lock), std::move(pending)};
 }
 
 // Reads from offset until buffer is full or the file ends; returns the number of bytes read.
@@ -68,13 +75,32 @@ std::size_t ReadFully(const Platform::FileDescriptor& file, const std::wstring& 
 
 } // namespace
 
-SpcFileReader::SpcFileReader(std::wstring fileName)
-    : m_fileName(std::move(fileName)), m_lock(OpenForReading(m_fileName)), m_size(m_lock.Status().size) {
+SpcFileReader::SpcFileReader(std::wstring fileName) : SpcFileReader(fileName, OpenForReading(fileName)) {}
+
+SpcFileReader::SpcFileReader(std::wstring fileName,
+                             std::pair<Platform::FileLock, std::optional<Platform::JournalContent>> opened)
+    : m_fileName(std::move(fileName)), m_lock(std::move(opened.first)), m_pending(std::move(opened.second)),
+      m_size(m_pending ? m_pending->oldSize : m_lock.Status().size) {
     const std::size_t wanted = gsl::narrow<std::size_t>(std::min<std::uint64_t>(m_size, m_prefix.size()));
     m_prefixLength = ReadFully(m_lock.File(), m_fileName, 0, std::span(m_prefix).first(wanted));
+    if (m_pending) {
+        ApplyPending(0, std::span(m_prefix).first(wanted));
+        m_prefixLength = wanted;
+    }
     // Only a program that ignores the lock can have cut the file since; it ends where the read did.
     if (m_prefixLength < wanted) {
         m_size = m_prefixLength;
+    }
+}
+
+void SpcFileReader::ApplyPending(std::uint64_t offset, std::span<std::byte> buffer) const {
+    for (const auto& [at, bytes] : m_pending->regions) {
+        const std::uint64_t from = std::max(at, offset);
+        const std::uint64_t to = std::min(at + bytes.size(), offset + buffer.size());
+        if (from < to) {
+            std::copy_n(reinterpret_cast<const std::byte*>(bytes.data()) + (from - at), to - from,
+                        buffer.begin() + gsl::narrow<std::ptrdiff_t>(from - offset));
+        }
     }
 }
 
@@ -88,7 +114,13 @@ std::size_t SpcFileReader::ReadAt(std::uint64_t offset, std::span<std::byte> buf
         std::copy_n(m_prefix.begin() + gsl::narrow<std::ptrdiff_t>(offset), count, buffer.begin());
         return count;
     }
-    return ReadFully(m_lock.File(), m_fileName, offset, buffer.first(count));
+    const std::size_t got = ReadFully(m_lock.File(), m_fileName, offset, buffer.first(count));
+    if (!m_pending) {
+        return got;
+    }
+    // The journal's regions hold whatever of the old length the file lacks now.
+    ApplyPending(offset, buffer.first(count));
+    return count;
 }
 
 void SpcFileReader::RequireBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const {

@@ -1,17 +1,21 @@
 // An SPC file open for reading under a shared lock, so that a reader sees a file before or after a
-// writer's change, never in between. Records and areas are read at their offsets; nothing is allocated
-// for more bytes than the file holds.
+// writer's change, never in between. A file left by an interrupted change is rolled back first or, by a
+// reader who may not write it, read as the roll-back would leave it. Records and areas are read at their
+// offsets; nothing is allocated for more bytes than the file holds.
 #pragma once
 
 #include "platform/filelock.h"
+#include "platform/rollbackjournal.h"
 #include "records/spcrecords.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Tavrin::Kyt::QuilletSpc {
@@ -52,12 +56,18 @@ private:
     // that a load reads such a file with one call.
     static constexpr std::size_t c_prefixSize = 32 * 1024;
 
+    SpcFileReader(std::wstring fileName,
+                  std::pair<Platform::FileLock, std::optional<Platform::JournalContent>> opened);
+
+    // Puts the saved bytes of the pending journal over buffer, read from offset.
+    void ApplyPending(std::uint64_t offset, std::span<std::byte> buffer) const;
     // Fills buffer from offset as far as the file goes; returns the number of bytes read.
     std::size_t ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const;
     [[noreturn]] void RaiseCutShort(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
 
     std::wstring m_fileName;
     Platform::FileLock m_lock;
+    std::optional<Platform::JournalContent> m_pending;
     std::uint64_t m_size = 0;
     std::array<std::byte, c_prefixSize> m_prefix;
     std::size_t m_prefixLength = 0;

@@ -2,6 +2,7 @@
 
 #include "diagnostics/tavrinexception.h"
 #include "platform/files.h"
+#include "platform/restorablewrites.h"
 #include "platform/temporaryfile.h"
 
 #include <cerrno>
@@ -36,19 +37,6 @@ std::error_code WriteAll(const FileDescriptor& file, std::string_view content) {
 
 std::filesystem::path FolderOf(const std::filesystem::path& target) {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-}
-
-void RewriteInPlace(const FileDescriptor& file, const std::wstring& path, std::string_view content,
-                    Flush flush) {
-    if (::ftruncate(file.Get(), 0) != 0) {
-        RaiseFileError(LastError(), path, TAVRIN_LOCATION());
-    }
-    if (const auto failed = WriteAll(file, content)) {
-        RaiseFileError(failed, path, TAVRIN_LOCATION());
-    }
-    if (flush == Flush::ToDisk && ::fsync(file.Get()) != 0) {
-        RaiseFileError(LastError(), path, TAVRIN_LOCATION());
-    }
 }
 
 void ReplaceByRename(const std::filesystem::path& target, const std::wstring& path, std::string_view content,
@@ -127,8 +115,8 @@ void ReplaceFileContent(const std::wstring& path, std::string_view content, cons
     std::optional<FileLock> ownLock;
     if (lock == nullptr && GetFileAttributes(path).has_value()) {
         std::error_code error;
-        ownLock = FileLock::Open(path, FileAccess::Write, FileDisposition::OpenExisting, LockKind::Exclusive,
-                                 error);
+        ownLock = FileLock::Open(path, FileAccess::ReadWrite, FileDisposition::OpenExisting,
+                                 LockKind::Exclusive, error);
         if (!ownLock && error != std::errc::no_such_file_or_directory) {
             RaiseFileError(error, path, TAVRIN_LOCATION());
         }
@@ -136,7 +124,7 @@ void ReplaceFileContent(const std::wstring& path, std::string_view content, cons
     }
     const std::filesystem::path target = ResolveReplacementTarget(path);
     if (lock != nullptr && MustReplaceInPlace(GatherReplacementFacts(target))) {
-        RewriteInPlace(lock->File(), path, content, flush);
+        RewriteRestorably(lock->File(), path, content);
         return;
     }
     ReplaceByRename(target, path, content, flush);

@@ -38,13 +38,14 @@ ReplacementFacts GatherReplacementFacts(const std::filesystem::path& target);
 std::filesystem::path ResolveReplacementTarget(const std::wstring& path);
 
 // Replaces the content of the file that path names with content, flushing it to disk. lock, when given,
-// is the caller's exclusive lock on that file, opened for writing; else the file's lock is taken here
-// while it is replaced. A new file, or a replacement by rename, keeps the permissions of the file it
-// replaces; a rewrite in place (truncate, write, flush) keeps the file itself. On failure a
-// CTavrinException names the path; a failed rename leaves the file as it was and no temporary file.
+// is the caller's exclusive lock on that file, opened for reading and writing; else the file's lock is taken
+// here while it is replaced. A new file, or a replacement by rename, keeps the permissions of the file it
+// replaces; a rewrite in place keeps the file itself, and is journaled (platform/restorablewrites.h), so
+// that a failure, kill or power cut leaves the old content or the new. On failure a CTavrinException names
+// the path; a failed rename leaves the file as it was and no temporary file.
 void ReplaceFileContent(const std::wstring& path, std::string_view content, const FileLock* lock = nullptr);
-// The same; with Flush::Deferred nothing is flushed to disk, so that after a power cut the file may hold
-// its old content, the new one or none (a rewrite in place may leave a part).
+// The same; with Flush::Deferred a replacement by rename is not flushed to disk, so that after a power cut
+// the file may hold its old content, the new one or none. A rewrite in place is flushed all the same.
 void ReplaceFileContent(const std::wstring& path, std::string_view content, const FileLock* lock,
                         Flush flush);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <functional>
 #include <iterator>
 #include <sys/uio.h>
 #include <system_error>
@@ -51,17 +52,50 @@ int WriteExactly(const FileDescriptor& file, std::uint64_t offset, std::span<iov
 }
 
 // 0, or the errno of the first step that failed.
-int Restore(const FileDescriptor& file, std::uint64_t size, std::span<const FileRegion> regions) noexcept {
+int Restore(const FileDescriptor& file, std::uint64_t size, std::span<const JournalRegion> saved) noexcept {
     if (::ftruncate(file.Get(), static_cast<off_t>(size)) != 0) {
         return errno;
     }
-    for (const FileRegion& region : regions) {
-        iovec present = VectorOf(region.present);
+    for (const JournalRegion& region : saved) {
+        iovec present = VectorOf(region.bytes);
         if (const int error = WriteExactly(file, region.offset, std::span(&present, 1)); error != 0) {
             return error;
         }
     }
-    return 0;
+    return ::fdatasync(file.Get()) != 0 ? errno : 0;
+}
+
+// Journals saved, the bytes within size that change overwrites or cuts off, then runs change (0, or the
+// errno of its failure) and flushes the file; on failure puts the saved bytes back and raises.
+void ChangeRestorably(const FileDescriptor& file, const std::wstring& path, std::uint64_t size,
+                      std::uint64_t newSize, std::span<const JournalRegion> saved,
+                      const std::function<int()>& change) {
+    // On disk before the first byte of the file changes, so that a kill or a power cut from here on
+    // leaves what the next access needs to put the file back.
+    auto journal = RollbackJournal::Begin(file, path, size, newSize, saved);
+    int error = change();
+    if (error == 0 && ::fdatasync(file.Get()) != 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        if (journal) {
+            journal->Finish();
+        }
+        return;
+    }
+    const int restoreError = Restore(file, size, saved);
+    if (restoreError == 0) {
+        if (journal) {
+            journal->Finish();
+        }
+        RaiseErrno(error, path, TAVRIN_LOCATION());
+    }
+    // The journal stays: the next access to the file rolls it back.
+    CTavrinException::FromCode(HResultFromErrno(error), ErrnoText(error, path) +
+                                                            L"\nThe file could not be put back as it was: " +
+                                                            ErrnoText(restoreError, path))
+        .SetLocation(TAVRIN_LOCATION())
+        .Throw();
 }
 
 } // namespace
@@ -78,45 +112,34 @@ void WriteRegionsRestorably(const FileDescriptor& file, const std::wstring& path
                             std::span<const FileRegion> regions) {
     std::vector<std::vector<iovec>> vectors;
     std::vector<JournalRegion> overwritten;
+    std::uint64_t newSize = size;
     for (const FileRegion& region : regions) {
         const std::uint64_t within = region.offset < size ? std::min(region.Size(), size - region.offset) : 0;
         CheckCondition(region.present.size() == within);
         std::vector<iovec>& pieces = vectors.emplace_back();
         std::transform(region.bytes.begin(), region.bytes.end(), std::back_inserter(pieces), VectorOf);
         overwritten.push_back({region.offset, region.present});
+        newSize = std::max(newSize, region.offset + region.Size());
     }
-    // On disk before the first byte of the file changes, so that a kill or a power cut from here on
-    // leaves what the next access needs to put the file back.
-    auto journal = RollbackJournal::Begin(file, path, size, overwritten);
-    int error = 0;
-    for (std::size_t i = 0; i < regions.size() && error == 0; ++i) {
-        error = WriteExactly(file, regions[i].offset, vectors[i]);
-    }
-    if (error == 0 && ::fdatasync(file.Get()) != 0) {
-        error = errno;
-    }
-    if (error == 0) {
-        if (journal) {
-            journal->Finish();
+    ChangeRestorably(file, path, size, newSize, overwritten, [&] {
+        int error = 0;
+        for (std::size_t i = 0; i < regions.size() && error == 0; ++i) {
+            error = WriteExactly(file, regions[i].offset, vectors[i]);
         }
-        return;
-    }
-    int restoreError = Restore(file, size, regions);
-    if (restoreError == 0 && ::fdatasync(file.Get()) != 0) {
-        restoreError = errno;
-    }
-    if (restoreError == 0) {
-        if (journal) {
-            journal->Finish();
+        return error;
+    });
+}
+
+void RewriteRestorably(const FileDescriptor& file, const std::wstring& path, std::string_view content) {
+    const std::string present = ReadAll(file);
+    const JournalRegion saved[] = {{0, std::as_bytes(std::span(present.data(), present.size()))}};
+    ChangeRestorably(file, path, present.size(), content.size(), saved, [&] {
+        iovec whole = VectorOf(std::as_bytes(std::span(content.data(), content.size())));
+        if (const int error = WriteExactly(file, 0, std::span(&whole, 1)); error != 0) {
+            return error;
         }
-        RaiseErrno(error, path, TAVRIN_LOCATION());
-    }
-    // The journal stays: the next access to the file rolls it back.
-    CTavrinException::FromCode(HResultFromErrno(error), ErrnoText(error, path) +
-                                                            L"\nThe file could not be put back as it was: " +
-                                                            ErrnoText(restoreError, path))
-        .SetLocation(TAVRIN_LOCATION())
-        .Throw();
+        return ::ftruncate(file.Get(), static_cast<off_t>(content.size())) != 0 ? errno : 0;
+    });
 }
 
 } // namespace Tavrin::Platform

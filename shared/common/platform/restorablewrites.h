@@ -1,5 +1,5 @@
-// Changing a file in place by a sequence of writes that either all take effect or, when one of them
-// fails, leave the file exactly as it was.
+// Changing a file in place so that the change either takes effect whole or leaves the file exactly as it
+// was: after a failing write here, and after a kill or power cut through the next access's roll-back.
 #pragma once
 
 #include "platform/files.h"
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Tavrin::Platform {
@@ -24,15 +25,19 @@ struct FileRegion {
 };
 
 // Writes each region at its offset, in order, into a file of size bytes, open under its exclusive lock, and
-// flushes the file to disk. First the present bytes and size go to a rollback journal beside the file that
-// path leads to (platform/rollbackjournal.h), removed once the file is on disk, so that a kill or power
-// cut in between is rolled back by the next access (platform/interruptedappend.h); a folder that takes no
-// new file gets no journal, and the writes go on without one. When a write fails (a full disk,
-// a file size limit), the file is cut back to size, the present bytes of every region are written back,
-// and the failure is raised as CTavrinException naming path. When putting the file back fails too, the
-// message says so. A region whose present bytes are not as long as its part within size raises the condition
-// check before anything is written.
+// flushes the file to disk. First the present bytes and size go to a rollback journal
+// (platform/rollbackjournal.h), ended once the file is on disk, so that a kill or power cut in between is
+// rolled back by the next access (platform/interruptedappend.h). When a write fails (a full disk, a file
+// size limit), the file is cut back to size, the present bytes of every region are written back, and the
+// failure is raised as CTavrinException naming path. When putting the file back fails too, the message
+// says so, and the journal stays for the next access. A region whose present bytes are not as long as its
+// part within size raises the condition check before anything is written.
 void WriteRegionsRestorably(const FileDescriptor& file, const std::wstring& path, std::uint64_t size,
                             std::span<const FileRegion> regions);
+
+// Replaces the whole content of a file, open for reading and writing under its exclusive lock, in place:
+// its present content goes to a rollback journal first, then content is written over it and the file is
+// cut to content's length and flushed, with the same promises as WriteRegionsRestorably.
+void RewriteRestorably(const FileDescriptor& file, const std::wstring& path, std::string_view content);
 
 } // namespace Tavrin::Platform

@@ -2,29 +2,36 @@
 
 #include "diagnostics/tavrinexception.h"
 #include "platform/filereplace.h"
+#include "platform/systemerror.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
+#include <climits>
+#include <cstdlib>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace Tavrin::Platform {
 
 namespace {
 
-constexpr std::string_view c_magic = "TVRNRBJ1";
-constexpr std::string_view c_suffix = "-journal";
-// Magic, length, device, inode, old size, region count; each region then has offset and length; a
-// checksum closes the journal.
-constexpr std::size_t c_headSize = 8 + 5 * 8;
+constexpr std::string_view c_magic = "TVRNRBJ2";
+// The mark on a changed file: the journal's absolute path.
+constexpr const char* c_mark = "user.quillet.journal";
+constexpr std::string_view c_besideSuffix = "-journal";
+constexpr std::string_view c_journalPrefix = ".quillet-journal-";
+// Lasts across restarts, unlike /tmp, and every user may make files in it.
+constexpr const char* c_lastingTemporaryFolder = "/var/tmp";
+// Magic, length, device, inode, birth seconds, birth nanoseconds, old size, new size, region count; each
+// region then has offset and length; a checksum closes the journal.
+constexpr std::size_t c_headSize = 8 + 8 * 8;
 constexpr std::size_t c_regionHeadSize = 2 * 8;
 constexpr std::size_t c_checksumSize = 8;
-
-std::error_code LastError() {
-    return {errno, std::system_category()};
-}
 
 void PutU64(std::string& bytes, std::uint64_t value) {
     for (int i = 0; i < 8; ++i) {
@@ -49,28 +56,126 @@ std::uint64_t Checksum(std::string_view bytes) noexcept {
     return hash;
 }
 
-std::error_code WriteAll(int fd, std::string_view bytes) {
+int WriteAll(int fd, std::string_view bytes) noexcept {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
             continue;
         }
         if (written <= 0) {
-            return written < 0 ? LastError() : std::make_error_code(std::errc::io_error);
+            return written < 0 ? errno : EIO;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return {};
+    return 0;
 }
 
-bool FolderTakesNoEntry(const std::error_code& error) {
-    return error == std::errc::permission_denied || error == std::errc::operation_not_permitted ||
-           error == std::errc::read_only_file_system;
+std::filesystem::path FolderOf(const std::filesystem::path& target) {
+    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+}
+
+bool FolderTakesNoEntry(int error) noexcept {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// Whether the file system of file keeps marks; an unmarked file there says ENODATA.
+bool KeepsMarks(const FileDescriptor& file) noexcept {
+    return ::fgetxattr(file.Get(), c_mark, nullptr, 0) >= 0 || (errno != ENOTSUP && errno != EOPNOTSUPP);
+}
+
+bool InGroup(std::uint32_t user, std::uint32_t group) {
+    std::array<char, 4096> buffer{};
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) {
+        return false;
+    }
+    if (found->pw_gid == group) {
+        return true;
+    }
+    std::vector<gid_t> groups(64);
+    for (;;) {
+        int count = static_cast<int>(groups.size());
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(static_cast<std::size_t>(count));
+            return std::find(groups.begin(), groups.end(), group) != groups.end();
+        }
+        if (static_cast<std::size_t>(count) <= groups.size()) {
+            return false;
+        }
+        groups.resize(static_cast<std::size_t>(count));
+    }
+}
+
+[[noreturn]] void RaiseNoJournal(int error, const std::wstring& path, const std::wstring& location) {
+    CTavrinException::FromCode(
+        HResultFromErrno(error),
+        ErrnoText(error, path) +
+            L"\nThe file cannot be changed in place: its folder takes no rollback journal, "
+            L"which keeps the file whole if the change is interrupted, and its file "
+            L"system keeps no mark to find one elsewhere.")
+        .SetLocation(location)
+        .Throw();
+}
+
+// A new journal file, open for writing, and its absolute path.
+struct MadeJournal {
+    FileDescriptor file;
+    std::filesystem::path path;
+    FileDescriptor folder;
+};
+
+// Makes a journal of a unique name in folder; nullopt with error set when the folder takes none.
+std::optional<MadeJournal> MakeUniqueJournal(const std::filesystem::path& folder, int& error) {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::canonical(folder, ignored);
+    if (ignored) {
+        absolute = std::filesystem::absolute(folder, ignored);
+    }
+    FileDescriptor folderFile(::open(absolute.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFile.IsOpen()) {
+        error = errno;
+        return std::nullopt;
+    }
+    std::string name = (absolute / c_journalPrefix).string() + "XXXXXX";
+    FileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
+    if (!file.IsOpen()) {
+        error = errno;
+        return std::nullopt;
+    }
+    return MadeJournal{std::move(file), std::filesystem::path(name), std::move(folderFile)};
+}
+
+// Makes the journal beside target under JournalNameBeside.
+MadeJournal MakeJournalBeside(const std::filesystem::path& target, const std::wstring& path) {
+    const std::filesystem::path folder = FolderOf(target);
+    MadeJournal made{FileDescriptor(), folder / JournalNameBeside(target.filename().string()),
+                     FileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))};
+    if (made.folder.IsOpen()) {
+        made.file = FileDescriptor(::openat(made.folder.Get(), made.path.filename().c_str(),
+                                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    }
+    if (made.file.IsOpen()) {
+        return made;
+    }
+    const int error = errno;
+    if (FolderTakesNoEntry(error)) {
+        RaiseNoJournal(error, path, TAVRIN_LOCATION());
+    }
+    if (error == EEXIST) {
+        CTavrinException::FromCode(HResultFromErrno(error),
+                                   ErrnoText(error, FromSystemPath(made.path)) +
+                                       L"\nThis is not a rollback journal of " + path +
+                                       L", and it stands where the change needs one: move it away.")
+            .SetLocation(TAVRIN_LOCATION())
+            .Throw();
+    }
+    RaiseErrno(error, FromSystemPath(made.path), TAVRIN_LOCATION());
 }
 
 } // namespace
 
-std::string EncodeJournal(const FileStatus& file, std::uint64_t size,
+std::string EncodeJournal(const JournalIdentity& file, std::uint64_t oldSize, std::uint64_t newSize,
                           std::span<const JournalRegion> regions) {
     std::string bytes(c_magic);
     std::uint64_t length = c_headSize + c_checksumSize;
@@ -81,7 +186,10 @@ std::string EncodeJournal(const FileStatus& file, std::uint64_t size,
     PutU64(bytes, length);
     PutU64(bytes, file.device);
     PutU64(bytes, file.inode);
-    PutU64(bytes, size);
+    PutU64(bytes, static_cast<std::uint64_t>(file.birthSeconds));
+    PutU64(bytes, file.birthNanoseconds);
+    PutU64(bytes, oldSize);
+    PutU64(bytes, newSize);
     PutU64(bytes, regions.size());
     for (const JournalRegion& region : regions) {
         PutU64(bytes, region.offset);
@@ -101,8 +209,12 @@ std::optional<JournalContent> DecodeJournal(std::string_view bytes) {
     if (GetU64(bytes, end) != Checksum(bytes.substr(0, end))) {
         return std::nullopt;
     }
-    JournalContent content{GetU64(bytes, 16), GetU64(bytes, 24), GetU64(bytes, 32), {}};
-    const std::uint64_t count = GetU64(bytes, 40);
+    JournalContent content;
+    content.file = {GetU64(bytes, 16), GetU64(bytes, 24), static_cast<std::int64_t>(GetU64(bytes, 32)),
+                    static_cast<std::uint32_t>(GetU64(bytes, 40))};
+    content.oldSize = GetU64(bytes, 48);
+    content.newSize = GetU64(bytes, 56);
+    const std::uint64_t count = GetU64(bytes, 64);
     if (count > (end - c_headSize) / c_regionHeadSize) {
         return std::nullopt;
     }
@@ -114,7 +226,7 @@ std::optional<JournalContent> DecodeJournal(std::string_view bytes) {
         const std::uint64_t at = GetU64(bytes, offset);
         const std::uint64_t length = GetU64(bytes, offset + 8);
         offset += c_regionHeadSize;
-        if (length > end - offset || at > content.size || length > content.size - at) {
+        if (length > end - offset || at > content.oldSize || length > content.oldSize - at) {
             return std::nullopt;
         }
         content.regions.emplace_back(at, std::string(bytes.substr(offset, static_cast<std::size_t>(length))));
@@ -126,83 +238,203 @@ std::optional<JournalContent> DecodeJournal(std::string_view bytes) {
     return content;
 }
 
-std::filesystem::path JournalPath(const std::wstring& path) {
-    std::filesystem::path target = ResolveReplacementTarget(path);
-    target += c_suffix;
-    return target;
+JournalIdentity IdentityOf(const FileDescriptor& file, std::error_code& error) {
+    error.clear();
+    struct statx status {};
+    if (::statx(file.Get(), "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &status) != 0) {
+        error = std::error_code(errno, std::system_category());
+        return {};
+    }
+    JournalIdentity identity{makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino, 0, 0};
+    if ((status.stx_mask & STATX_BTIME) != 0) {
+        identity.birthSeconds = status.stx_btime.tv_sec;
+        identity.birthNanoseconds = status.stx_btime.tv_nsec;
+    }
+    return identity;
 }
 
-JournalPlace FindJournal(const std::wstring& path, std::error_code& error) {
-    error.clear();
-    const std::filesystem::path journal = JournalPath(path);
-    const std::filesystem::path folder =
-        journal.has_parent_path() ? journal.parent_path() : std::filesystem::path(".");
-    JournalPlace place{FileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-                       journal.filename().string(), FromSystemPath(journal)};
-    if (!place.folder.IsOpen()) {
-        error = LastError();
+bool FitsFile(const JournalContent& journal, const JournalIdentity& file, std::uint64_t fileSize) noexcept {
+    if (journal.file != file || fileSize < std::min(journal.oldSize, journal.newSize) ||
+        fileSize > std::max(journal.oldSize, journal.newSize)) {
+        return false;
     }
-    return place;
+    // A file cut below its old length gets the rest back from the journal alone, never as a hole.
+    std::uint64_t covered = fileSize;
+    bool grew = true;
+    while (covered < journal.oldSize && grew) {
+        grew = false;
+        for (const auto& [offset, bytes] : journal.regions) {
+            if (offset <= covered && offset + bytes.size() > covered) {
+                covered = offset + bytes.size();
+                grew = true;
+            }
+        }
+    }
+    return covered >= journal.oldSize;
+}
+
+bool UserMayWrite(std::uint32_t user, const struct stat& status) {
+    if (user == 0) {
+        return true;
+    }
+    if (user == status.st_uid) {
+        return (status.st_mode & S_IWUSR) != 0;
+    }
+    if (InGroup(user, status.st_gid)) {
+        return (status.st_mode & S_IWGRP) != 0;
+    }
+    return (status.st_mode & S_IWOTH) != 0;
+}
+
+bool TrustedJournal(const struct stat& journalStatus, const struct stat& fileStatus) {
+    return S_ISREG(journalStatus.st_mode) && journalStatus.st_nlink == 1 &&
+           (journalStatus.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+           UserMayWrite(journalStatus.st_uid, fileStatus);
+}
+
+std::string JournalNameBeside(const std::string& fileName) {
+    if (fileName.size() + c_besideSuffix.size() <= NAME_MAX) {
+        return fileName + std::string(c_besideSuffix);
+    }
+    constexpr std::size_t c_hashDigits = 16;
+    std::size_t keep = NAME_MAX - c_besideSuffix.size() - 1 - c_hashDigits;
+    // Cut between characters, not inside one.
+    while (keep > 0 && (static_cast<unsigned char>(fileName[keep]) & 0xC0) == 0x80) {
+        --keep;
+    }
+    std::array<char, c_hashDigits + 1> hash{};
+    std::snprintf(hash.data(), hash.size(), "%016llx", static_cast<unsigned long long>(Checksum(fileName)));
+    return fileName.substr(0, keep) + "~" + hash.data() + std::string(c_besideSuffix);
+}
+
+std::optional<std::filesystem::path> FindJournal(const FileDescriptor& file, const std::wstring& path) {
+    std::array<char, PATH_MAX> mark{};
+    const ssize_t length = ::fgetxattr(file.Get(), c_mark, mark.data(), mark.size());
+    if (length > 0) {
+        return std::filesystem::path(std::string(mark.data(), static_cast<std::size_t>(length)));
+    }
+    if (length == 0 || (errno != ENOTSUP && errno != EOPNOTSUPP)) {
+        return std::nullopt;
+    }
+    const std::filesystem::path target = ResolveReplacementTarget(path);
+    std::filesystem::path beside = FolderOf(target) / JournalNameBeside(target.filename().string());
+    struct stat status {};
+    if (::lstat(beside.c_str(), &status) != 0) {
+        return std::nullopt;
+    }
+    return beside;
+}
+
+std::optional<JournalContent> ReadJournal(const std::filesystem::path& journalPath,
+                                          const FileDescriptor& file) {
+    const FileDescriptor journal(::open(journalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat journalStatus {};
+    struct stat fileStatus {};
+    if (!journal.IsOpen() || ::fstat(journal.Get(), &journalStatus) != 0 ||
+        ::fstat(file.Get(), &fileStatus) != 0 || !TrustedJournal(journalStatus, fileStatus)) {
+        return std::nullopt;
+    }
+    std::error_code error;
+    const JournalIdentity identity = IdentityOf(file, error);
+    if (error) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    try {
+        bytes = ReadAll(journal);
+    } catch (const CTavrinException&) {
+        return std::nullopt;
+    }
+    auto content = DecodeJournal(bytes);
+    if (!content || !FitsFile(*content, identity, static_cast<std::uint64_t>(fileStatus.st_size))) {
+        return std::nullopt;
+    }
+    return content;
+}
+
+void RemoveJournal(const FileDescriptor& file, const std::wstring& path,
+                   const std::filesystem::path& journalPath) {
+    if (::fremovexattr(file.Get(), c_mark) == 0 || errno == ENODATA) {
+        // The change is done for every process once the mark is gone; making that last across a power cut
+        // and tidying the journal away are not part of it.
+        ::fsync(file.Get());
+        ::unlink(journalPath.c_str());
+        return;
+    }
+    if (errno != ENOTSUP && errno != EOPNOTSUPP) {
+        RaiseErrno(errno, path, TAVRIN_LOCATION());
+    }
+    if (::unlink(journalPath.c_str()) != 0 && errno != ENOENT) {
+        RaiseErrno(errno, FromSystemPath(journalPath), TAVRIN_LOCATION());
+    }
+    const FileDescriptor folder(::open(FolderOf(journalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.IsOpen()) {
+        ::fsync(folder.Get());
+    }
+}
+
+void ForgetJournal(const FileDescriptor& file) noexcept {
+    ::fremovexattr(file.Get(), c_mark);
 }
 
 std::optional<RollbackJournal> RollbackJournal::Begin(const FileDescriptor& file, const std::wstring& path,
-                                                      std::uint64_t size,
+                                                      std::uint64_t oldSize, std::uint64_t newSize,
                                                       std::span<const JournalRegion> regions) {
     std::error_code error;
-    JournalPlace place = FindJournal(path, error);
-    if (error) {
-        if (FolderTakesNoEntry(error)) {
-            return std::nullopt;
-        }
-        RaiseFileError(error, place.path, TAVRIN_LOCATION());
-    }
+    const JournalIdentity identity = IdentityOf(file, error);
     struct stat status {};
-    if (::fstat(file.Get(), &status) != 0) {
-        RaiseFileError(LastError(), path, TAVRIN_LOCATION());
+    if (error || ::fstat(file.Get(), &status) != 0) {
+        RaiseErrno(error ? error.value() : errno, path, TAVRIN_LOCATION());
     }
-    // The next access finds the journal by the name; a file that the name does not lead to (one without
-    // a name, reached through a descriptor link) gets none.
+    // The next access finds the journal through the name; a file that the name does not lead to (one
+    // without a name, reached through a descriptor link) is found by nobody after a crash.
+    const std::filesystem::path target = ResolveReplacementTarget(path);
     struct stat named {};
-    if (::stat(ResolveReplacementTarget(path).c_str(), &named) != 0 || named.st_dev != status.st_dev ||
+    if (::stat(target.c_str(), &named) != 0 || named.st_dev != status.st_dev ||
         named.st_ino != status.st_ino) {
         return std::nullopt;
     }
-    const std::string bytes = EncodeJournal(FileStatus{.device = static_cast<std::uint64_t>(status.st_dev),
-                                                       .inode = static_cast<std::uint64_t>(status.st_ino)},
-                                            size, regions);
-    const FileDescriptor journal(::openat(place.folder.Get(), place.name.c_str(),
-                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!journal.IsOpen()) {
-        error = LastError();
-        if (FolderTakesNoEntry(error)) {
-            return std::nullopt;
+    const bool marked = KeepsMarks(file);
+    MadeJournal made;
+    if (marked) {
+        int failure = 0;
+        auto unique = MakeUniqueJournal(FolderOf(target), failure);
+        if (!unique && FolderTakesNoEntry(failure)) {
+            unique = MakeUniqueJournal(c_lastingTemporaryFolder, failure);
         }
-        RaiseFileError(error, place.path, TAVRIN_LOCATION());
-    }
-    RollbackJournal made(std::move(place));
-    // Whoever may change the file may roll the change back.
-    if (::fchmod(journal.Get(), status.st_mode & 0666) != 0 || (error = WriteAll(journal.Get(), bytes)) ||
-        ::fdatasync(journal.Get()) != 0 || ::fsync(made.m_place.folder.Get()) != 0) {
-        if (!error) {
-            error = LastError();
+        if (!unique) {
+            RaiseErrno(failure, path, TAVRIN_LOCATION());
         }
-        ::unlinkat(made.m_place.folder.Get(), made.m_place.name.c_str(), 0);
-        RaiseFileError(error, made.m_place.path, TAVRIN_LOCATION());
+        made = std::move(*unique);
+    } else {
+        made = MakeJournalBeside(target, path);
     }
-    return made;
+    const std::string bytes = EncodeJournal(identity, oldSize, newSize, regions);
+    // Readable by whoever may read the file, so that a reader who may not write it still reads the file as
+    // it was; writable by its writer alone, or it would not be trusted.
+    int failure = ::fchmod(made.file.Get(), status.st_mode & 0644) != 0 ? errno : 0;
+    if (failure == 0) {
+        failure = WriteAll(made.file.Get(), bytes);
+    }
+    if (failure == 0 && (::fdatasync(made.file.Get()) != 0 || ::fsync(made.folder.Get()) != 0)) {
+        failure = errno;
+    }
+    const std::string markValue = made.path.string();
+    if (failure == 0 && marked &&
+        (::fsetxattr(file.Get(), c_mark, markValue.data(), markValue.size(), 0) != 0 ||
+         ::fsync(file.Get()) != 0)) {
+        failure = errno;
+        ::fremovexattr(file.Get(), c_mark);
+    }
+    if (failure != 0) {
+        ::unlink(made.path.c_str());
+        RaiseErrno(failure, path, TAVRIN_LOCATION());
+    }
+    return RollbackJournal(file, path, std::move(made.path));
 }
 
 void RollbackJournal::Finish() {
-    RemoveJournal(m_place);
-}
-
-void RemoveJournal(const JournalPlace& place) {
-    if (::unlinkat(place.folder.Get(), place.name.c_str(), 0) != 0 && errno != ENOENT) {
-        RaiseFileError(LastError(), place.path, TAVRIN_LOCATION());
-    }
-    if (::fsync(place.folder.Get()) != 0) {
-        RaiseFileError(LastError(), place.path, TAVRIN_LOCATION());
-    }
+    RemoveJournal(*m_file, m_path, m_journal);
 }
 
 } // namespace Tavrin::Platform

@@ -1,17 +1,22 @@
-// The rollback journal of a change in place: beside the file that the change's path leads to through
-// symbolic links, under its name followed by "-journal", the file's identity, its old length and the bytes
-// that the change is about to overwrite, closed by a checksum, so that a journal cut short (its writer was
-// killed while writing it, before the file was touched) is known as such.
+// The rollback journal of a change in place. Before the first byte of a file changes, the bytes that the
+// change overwrites and the file's old length go to a journal file, closed by a checksum, and the file gets
+// a mark, an extended attribute that names the journal. The mark lives on the file itself: every name of
+// the file leads to it, a new file that reuses the inode has none, and nobody who may not write the file can
+// set one. The change is done once the mark is removed. Where the file system keeps no extended attributes,
+// the journal lies beside the name instead, under a name made from it (JournalNameBeside).
 #pragma once
 
 #include "platform/files.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace Tavrin::Platform {
@@ -21,38 +26,79 @@ struct JournalRegion {
     std::span<const std::byte> bytes;
 };
 
-struct JournalContent {
+// Which file a journal belongs to: device and inode, and the file's birth time where the file system
+// keeps one (zero where not), so that a new file that reuses the inode is not taken for the old one.
+struct JournalIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    std::uint64_t size = 0;
+    std::int64_t birthSeconds = 0;
+    std::uint32_t birthNanoseconds = 0;
+
+    friend bool operator==(const JournalIdentity&, const JournalIdentity&) = default;
+};
+
+struct JournalContent {
+    JournalIdentity file;
+    std::uint64_t oldSize = 0;
+    std::uint64_t newSize = 0;
     std::vector<std::pair<std::uint64_t, std::string>> regions;
 };
 
-std::string EncodeJournal(const FileStatus& file, std::uint64_t size, std::span<const JournalRegion> regions);
-// Nullopt for bytes that are not a whole journal.
+std::string EncodeJournal(const JournalIdentity& file, std::uint64_t oldSize, std::uint64_t newSize,
+                          std::span<const JournalRegion> regions);
+// Nullopt for bytes that are not a whole journal: magic, length or checksum wrong, regions outside the old
+// length.
 std::optional<JournalContent> DecodeJournal(std::string_view bytes);
 
-// The folder that holds the journal of the file that path leads to, open, and the journal's name there.
-struct JournalPlace {
-    FileDescriptor folder;
-    std::string name;
-    std::wstring path;
-};
-JournalPlace FindJournal(const std::wstring& path, std::error_code& error);
-// The journal's path, for a look whether one is there.
-std::filesystem::path JournalPath(const std::wstring& path);
+// The identity of an open file; error set when it cannot be had.
+JournalIdentity IdentityOf(const FileDescriptor& file, std::error_code& error);
+
+// Whether the journal can undo a change of the file as it is now: it is the same file, its length lies
+// between the old and the new one, and the saved regions cover every byte of the old length beyond it.
+bool FitsFile(const JournalContent& journal, const JournalIdentity& file, std::uint64_t fileSize) noexcept;
+
+// Whether the user may write the file that status describes, by its owner, group and other bits.
+bool UserMayWrite(std::uint32_t user, const struct stat& status);
+
+// Whether the journal file that journalStatus describes can be what a writer of the file wrote: a regular
+// file with one name, written by a user who may write the file, and writable by nobody else.
+bool TrustedJournal(const struct stat& journalStatus, const struct stat& fileStatus);
+
+// The name of the journal beside a file, where the file system keeps no marks: the name followed by
+// "-journal", or, where that would be longer than a name may be, a shortened name with a hash of the whole.
+std::string JournalNameBeside(const std::string& fileName);
+
+// Where the journal of a change of the open file, reached by path, would be found: the path that its mark
+// names, the path beside it where its file system keeps no marks, or nullopt when there is none.
+std::optional<std::filesystem::path> FindJournal(const FileDescriptor& file, const std::wstring& path);
+
+// The journal at journalPath, when it can undo a change of the open file: trusted (TrustedJournal), whole,
+// and fitting the file as it is (FitsFile). Nullopt for anything else, which is left as it is.
+std::optional<JournalContent> ReadJournal(const std::filesystem::path& journalPath,
+                                          const FileDescriptor& file);
+
+// Ends what a journal records: removes the file's mark or, beside it, the journal itself. A failure raises
+// CTavrinException naming path. Once the mark is gone the journal is inert, and it is removed when it can be.
+void RemoveJournal(const FileDescriptor& file, const std::wstring& path,
+                   const std::filesystem::path& journalPath);
+
+// Removes the file's mark of a journal that cannot undo its change, leaving whatever stands at the journal's
+// place alone; a file system without marks has nothing to remove.
+void ForgetJournal(const FileDescriptor& file) noexcept;
 
 // A journal written for a change that is under way.
 class RollbackJournal {
 public:
-    // Writes the journal of regions, the bytes within size that the change overwrites, for file, open
-    // under its exclusive lock, and flushes it and its folder to disk. It is made new, never through a
-    // symbolic link. Nullopt when the folder takes no new entry (no write permission, a read-only file
-    // system) or path, followed through symbolic links, does not name file (a file without a name, reached
-    // through a descriptor link): the change then goes on without one. Another failure raises
-    // CTavrinException.
+    // Writes the journal of regions, the bytes within oldSize that a change to newSize overwrites, for
+    // file, open under its exclusive lock and reached by path, flushes it and its folder to disk, and then
+    // marks and flushes the file. The journal is made new, never through a symbolic link: beside the file
+    // that path leads to, or in the system's lasting folder for temporary files when that folder takes no
+    // new entry. Nullopt for a file without a name (reached through a descriptor link), which nothing could
+    // find again after a crash. A failure, also a file system that keeps no marks in a folder that takes
+    // no journal, raises CTavrinException and leaves the file unchanged.
     static std::optional<RollbackJournal> Begin(const FileDescriptor& file, const std::wstring& path,
-                                                std::uint64_t size, std::span<const JournalRegion> regions);
+                                                std::uint64_t oldSize, std::uint64_t newSize,
+                                                std::span<const JournalRegion> regions);
 
     RollbackJournal(RollbackJournal&&) noexcept = default;
     RollbackJournal& operator=(RollbackJournal&&) = delete;
@@ -61,16 +107,17 @@ public:
     // A journal that was not finished stays, for the next access to the file to roll the change back.
     ~RollbackJournal() = default;
 
-    // Once the changed file is on disk: removes the journal and flushes the folder.
+    // Once the changed file is on disk: ends the journal (RemoveJournal). A failure raises; the change is
+    // then rolled back by the next access.
     void Finish();
 
 private:
-    explicit RollbackJournal(JournalPlace place) noexcept : m_place(std::move(place)) {}
+    RollbackJournal(const FileDescriptor& file, std::wstring path, std::filesystem::path journal) noexcept
+        : m_file(&file), m_path(std::move(path)), m_journal(std::move(journal)) {}
 
-    JournalPlace m_place;
+    const FileDescriptor* m_file;
+    std::wstring m_path;
+    std::filesystem::path m_journal;
 };
-
-// Removes the journal at place and flushes its folder; a failure raises CTavrinException naming the journal.
-void RemoveJournal(const JournalPlace& place);
 
 } // namespace Tavrin::Platform

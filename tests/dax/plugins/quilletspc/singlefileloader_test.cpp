@@ -1,5 +1,7 @@
 #include "singlefileloader.h"
 #include "support/raised.h"
+#include "support/runas.h"
+#include "support/tempfolder.h"
 
 #include "diagnostics/tavrinexception.h"
 #include "measurementchannelresults.h"
@@ -106,7 +108,8 @@ void InterruptAppend(const std::wstring& fileName) {
         const std::string header = bytes.substr(0, 512);
         const Platform::JournalRegion saved[] = {{0, std::as_bytes(std::span(header.data(), header.size()))}};
         ASSERT_TRUE(
-            Platform::RollbackJournal::Begin(lock->File(), fileName, bytes.size(), saved).has_value());
+            Platform::RollbackJournal::Begin(lock->File(), fileName, bytes.size(), bytes.size(), saved)
+                .has_value());
     }
     WriteBytes(Platform::ToSystemPath(fileName), std::string(512, '\0') + bytes.substr(512));
 }
@@ -121,6 +124,34 @@ TEST(Load, AnInterruptedAppendIsRolledBackFirst) {
     EXPECT_EQ(StreamOf(io.Load(name)), StreamOf(spectrum));
     EXPECT_EQ(ReadBytes(folder.Path() / "s.spc"), saved);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"s.spc"});
+}
+
+// A group reader, a read-only file or snapshot, or a folder it may only pass through: the reader gets the
+// spectrum as the roll-back would leave the file, and leaves the file as it is for a writer to roll back.
+TEST(Load, AReaderWhoMayNotWriteTheFileReadsItAsTheRollBackWouldLeaveIt) {
+    const TempFolder folder;
+    const Spectrum spectrum = MakeSpectrum(8);
+    const std::wstring name = Save(folder.File("s.spc"), spectrum, SpectrumFormatEvenX);
+    InterruptAppend(name);
+    const std::string interrupted = ReadBytes(folder.Path() / "s.spc");
+    TestSupport::MakeReadOnly(folder.Path() / "s.spc");
+    QuilletSpcImpl io;
+    EXPECT_EQ(StreamOf(io.Load(name)), StreamOf(spectrum));
+    EXPECT_EQ(io.LoadAll(name, nullptr).size(), 1U);
+    EXPECT_EQ(ReadBytes(folder.Path() / "s.spc"), interrupted);
+
+    if (::geteuid() != 0) {
+        return;
+    }
+    ::chmod(folder.Path().c_str(), 0711);
+    ::chmod((folder.Path() / "s.spc").c_str(), 0644);
+    EXPECT_TRUE(TestSupport::RunAs(TestSupport::c_otherUser, [&] {
+        QuilletSpcImpl reader;
+        if (StreamOf(reader.Load(name)) != StreamOf(spectrum)) {
+            throw std::runtime_error("another spectrum");
+        }
+    }));
+    EXPECT_EQ(ReadBytes(folder.Path() / "s.spc"), interrupted);
 }
 
 TEST(SingleFileWriter, ARewriteInPlaceIsNotRolledBackToAnInterruptedAppend) {

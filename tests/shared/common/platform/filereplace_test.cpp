@@ -1,46 +1,25 @@
 #include "platform/filereplace.h"
 
+#include "support/runas.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Tavrin;
 using namespace Tavrin::Platform;
+using Tavrin::TestSupport::c_otherUser;
+using Tavrin::TestSupport::c_owner;
+using Tavrin::TestSupport::RunAs;
 
 namespace {
-
-constexpr uid_t c_owner = 61001;
-constexpr uid_t c_otherUser = 61002;
 
 struct stat StatusOf(const std::filesystem::path& path) {
     struct stat status {};
     EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
     return status;
-}
-
-// Runs call in a child process as user and group id; true when it returned without an exception.
-bool RunAs(uid_t id, const std::function<void()>& call) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        int code = 2;
-        if (::setgid(id) == 0 && ::setuid(id) == 0) {
-            try {
-                call();
-                code = 0;
-            } catch (...) {
-                code = 1;
-            }
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
 }
 
 // A folder that other users may enter, inside the test's own folder.
