@@ -35,7 +35,7 @@ bool RollBackInterruptedAppend(FileLock& lock, const std::wstring& path) {
     const auto content = ReadJournal(*journalPath, lock.File());
     if (!content) {
         // The file is as it is; whatever stands at the journal's place is not touched.
-        ForgetJournal(lock.File());
+        ForgetJournal(lock.File(), *journalPath);
         return false;
     }
     for (const auto& [offset, bytes] : content->regions) {

@@ -373,8 +373,19 @@ void RemoveJournal(const FileDescriptor& file, const std::wstring& path,
     }
 }
 
-void ForgetJournal(const FileDescriptor& file) noexcept {
-    ::fremovexattr(file.Get(), c_mark);
+void ForgetJournal(const FileDescriptor& file, const std::filesystem::path& journalPath) {
+    if (::fremovexattr(file.Get(), c_mark) != 0) {
+        return;
+    }
+    // What the mark led to is removed only when this module made it: a name of its own, written by a user
+    // who may write the file.
+    const std::string name = journalPath.filename().string();
+    struct stat journalStatus {};
+    struct stat fileStatus {};
+    if (name.starts_with(c_journalPrefix) && ::lstat(journalPath.c_str(), &journalStatus) == 0 &&
+        ::fstat(file.Get(), &fileStatus) == 0 && TrustedJournal(journalStatus, fileStatus)) {
+        ::unlink(journalPath.c_str());
+    }
 }
 
 std::optional<RollbackJournal> RollbackJournal::Begin(const FileDescriptor& file, const std::wstring& path,
@@ -410,23 +421,27 @@ std::optional<RollbackJournal> RollbackJournal::Begin(const FileDescriptor& file
         made = MakeJournalBeside(target, path);
     }
     const std::string bytes = EncodeJournal(identity, oldSize, newSize, regions);
+    // The mark first, so that a kill from here on leaves no journal that nothing leads to; until the
+    // journal is whole and on disk, the file is not touched, and a journal that is not whole undoes nothing.
+    const std::string markValue = made.path.string();
+    int failure =
+        marked && ::fsetxattr(file.Get(), c_mark, markValue.data(), markValue.size(), 0) != 0 ? errno : 0;
     // Readable by whoever may read the file, so that a reader who may not write it still reads the file as
     // it was; writable by its writer alone, or it would not be trusted.
-    int failure = ::fchmod(made.file.Get(), status.st_mode & 0644) != 0 ? errno : 0;
+    if (failure == 0 && ::fchmod(made.file.Get(), status.st_mode & 0644) != 0) {
+        failure = errno;
+    }
     if (failure == 0) {
         failure = WriteAll(made.file.Get(), bytes);
     }
-    if (failure == 0 && (::fdatasync(made.file.Get()) != 0 || ::fsync(made.folder.Get()) != 0)) {
+    if (failure == 0 && (::fdatasync(made.file.Get()) != 0 || ::fsync(made.folder.Get()) != 0 ||
+                         (marked && ::fsync(file.Get()) != 0))) {
         failure = errno;
-    }
-    const std::string markValue = made.path.string();
-    if (failure == 0 && marked &&
-        (::fsetxattr(file.Get(), c_mark, markValue.data(), markValue.size(), 0) != 0 ||
-         ::fsync(file.Get()) != 0)) {
-        failure = errno;
-        ::fremovexattr(file.Get(), c_mark);
     }
     if (failure != 0) {
+        if (marked) {
+            ::fremovexattr(file.Get(), c_mark);
+        }
         ::unlink(made.path.c_str());
         RaiseErrno(failure, path, TAVRIN_LOCATION());
     }

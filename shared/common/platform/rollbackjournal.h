@@ -82,9 +82,10 @@ std::optional<JournalContent> ReadJournal(const std::filesystem::path& journalPa
 void RemoveJournal(const FileDescriptor& file, const std::wstring& path,
                    const std::filesystem::path& journalPath);
 
-// Removes the file's mark of a journal that cannot undo its change, leaving whatever stands at the journal's
-// place alone; a file system without marks has nothing to remove.
-void ForgetJournal(const FileDescriptor& file) noexcept;
+// Removes the file's mark of the journal at journalPath, which cannot undo its change, and that journal when
+// it is provably one that this module made (its own name, trusted); anything else there is left alone. A file
+// system without marks has nothing to remove: a journal beside the file is left alone.
+void ForgetJournal(const FileDescriptor& file, const std::filesystem::path& journalPath);
 
 // A journal written for a change that is under way.
 class RollbackJournal {

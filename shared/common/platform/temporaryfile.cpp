@@ -82,12 +82,14 @@ void TemporaryFile::Replace(const std::wstring& target, Flush flush) {
     if (flush == Flush::Deferred) {
         return;
     }
-    // The rename is durable only once the folder that holds both names is on disk.
+    // The rename is durable only once the folder that holds both names is on disk; but every process sees
+    // the new file from the rename on, so a failure to flush the folder is not a failure of the replacement
+    // (a caller that took it for one would do the work again).
     const std::filesystem::path folder =
         systemTarget.has_parent_path() ? systemTarget.parent_path() : std::filesystem::path(".");
     const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!directory.IsOpen() || ::fsync(directory.Get()) != 0) {
-        RaiseFileError(LastError(), target, TAVRIN_LOCATION());
+    if (directory.IsOpen()) {
+        ::fsync(directory.Get());
     }
 }
 

@@ -32,7 +32,8 @@ public:
 
     // Gives the file the permission bits of target, flushes it to disk, renames it over target and
     // flushes the folder. A failure before the rename raises CTavrinException naming target and leaves
-    // target as it was; the file is removed with its owner. After the rename the file's name is gone.
+    // target as it was; the file is removed with its owner. After the rename the file's name is gone, and a
+    // failure to flush the folder is not raised: the replacement has taken place for every process.
     void Replace(const std::wstring& target);
     // The same; with Flush::Deferred neither the file nor the folder is flushed, so that after a power cut
     // target may hold its old content, the new one or none.

@@ -1,10 +1,12 @@
 // spctool append killed at each of its write, truncate, sync, rename and unlink calls in turn (strace's
 // fault injection): the next append must succeed, and the spectra and log text already in the file must
 // stay as they were.
+#include "support/runas.h"
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <iterator>
 #include <signal.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -83,9 +86,10 @@ std::string Prepare(const fs::path& target, const std::string& format, int appen
     return ReadFile(target);
 }
 
-// The command run under strace, which kills it at the nth call of syscall.
-std::vector<std::string> KilledAt(const std::string& syscall, int n,
-                                  const std::vector<std::string>& command) {
+// The command run under strace, which injects fault (signal=KILL, error=ENOSPC ...) at the nth call of
+// syscall.
+std::vector<std::string> FaultAt(const std::string& fault, const std::string& syscall, int n,
+                                 const std::vector<std::string>& command) {
     // LeakSanitizer cannot work under a tracer; in a sanitizer build it would fail every run.
     std::vector<std::string> traced{"strace",
                                     "-f",
@@ -97,9 +101,15 @@ std::vector<std::string> KilledAt(const std::string& syscall, int n,
                                     "-e",
                                     "trace=" + syscall,
                                     "-e",
-                                    "inject=" + syscall + ":signal=KILL:when=" + std::to_string(n)};
+                                    "inject=" + syscall + ":" + fault + ":when=" + std::to_string(n)};
     traced.insert(traced.end(), command.begin(), command.end());
     return traced;
+}
+
+// The command run under strace, which kills it at the nth call of syscall.
+std::vector<std::string> KilledAt(const std::string& syscall, int n,
+                                  const std::vector<std::string>& command) {
+    return FaultAt("signal=KILL", syscall, n, command);
 }
 
 struct Growth {
@@ -267,6 +277,236 @@ TEST(SaveKilled, AtAnyCallKeepsEarlierFilesAndLeavesNoPartOfAFile) {
         }
     }
     EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+}
+
+// A kill keeps the page cache, so only the order of the calls shows what a power cut would leave: the
+// journal and the mark are on disk before the first byte of the file changes, and the file is on disk
+// before the mark goes.
+TEST(AppendOrder, TheJournalIsOnDiskBeforeTheFileChangesAndTheFileBeforeTheMarkGoes) {
+    if (!HaveStrace()) {
+        GTEST_SKIP() << "strace is not installed or may not trace here";
+    }
+    const Tavrin::TestSupport::TempFolder folder;
+    Prepare(folder / "target.spc", "2", 1);
+    const fs::path log = folder.Path().parent_path() / (folder.Path().filename().string() + ".log");
+    ASSERT_EQ(RunCommand({"strace", "-f", "-qq", "-y", "-o", log.string(), "-e",
+                          "trace=write,pwrite64,pwritev,fsync,fdatasync,fsetxattr,fremovexattr", SPCTOOL,
+                          "append", "--format", "2", EXAMPLE, (folder / "target.spc").string()}),
+              Ended::Normally);
+    std::vector<std::string> calls;
+    std::ifstream in(log);
+    // Lines read "PID CALL(FD<PATH>, ...) = RESULT": the call and the file of its descriptor.
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t open = line.find('(');
+        const std::size_t space = line.rfind(' ', open);
+        const std::size_t pathStart = line.find('<', open);
+        const std::size_t pathEnd = line.find('>', pathStart);
+        if (open == std::string::npos || space == std::string::npos || pathEnd == std::string::npos) {
+            continue;
+        }
+        const std::string call = line.substr(space + 1, open - space - 1);
+        const std::string path = line.substr(pathStart + 1, pathEnd - pathStart - 1);
+        const std::string what = path.find("/.quillet-journal-") != std::string::npos ? "journal"
+                                 : path == (folder / "target.spc").string()           ? "file"
+                                 : path == folder.Path().string()                     ? "folder"
+                                                                                      : "other";
+        calls.push_back(call + " " + what);
+    }
+    fs::remove(log);
+    const auto first = [&](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    const auto firstChange = std::min(first("pwrite64 file"), first("pwritev file"));
+    ASSERT_LT(firstChange, static_cast<std::ptrdiff_t>(calls.size())) << ::testing::PrintToString(calls);
+    EXPECT_LT(first("write journal"), first("fdatasync journal")) << ::testing::PrintToString(calls);
+    EXPECT_LT(first("fdatasync journal"), firstChange) << ::testing::PrintToString(calls);
+    EXPECT_LT(first("fsync folder"), firstChange) << ::testing::PrintToString(calls);
+    EXPECT_LT(first("fsetxattr file"), first("fsync file")) << ::testing::PrintToString(calls);
+    EXPECT_LT(first("fsync file"), firstChange) << ::testing::PrintToString(calls);
+    EXPECT_LT(firstChange, first("fdatasync file")) << ::testing::PrintToString(calls);
+    EXPECT_LT(first("fdatasync file"), first("fremovexattr file")) << ::testing::PrintToString(calls);
+}
+
+// Where the file of an in-place change lies, and who changes it. Other users exist only as ids.
+enum class Place { Plain, SymbolicLink, HardLink, OtherOwner, FolderWithoutWriteRight, StickyFolder };
+
+struct Situation {
+    fs::path name;   // what the command is given
+    fs::path file;   // the file itself
+    fs::path second; // another name of it, when it has one
+    std::vector<std::string> user;
+};
+
+std::vector<std::string> AsUser(uid_t id) {
+    const std::string text = std::to_string(id);
+    return {"setpriv", "--reuid=" + text, "--regid=" + text, "--clear-groups"};
+}
+
+// Lays the file of content out in folder as place asks.
+Situation Lay(const fs::path& folder, Place place, const std::string& content) {
+    using Tavrin::TestSupport::c_otherUser;
+    using Tavrin::TestSupport::c_owner;
+    fs::remove_all(folder);
+    fs::create_directories(folder / "d");
+    ::chmod(folder.c_str(), 0755);
+    ::chmod((folder / "d").c_str(), 0755);
+    Situation laid{folder / "d" / "target.spc", folder / "d" / "target.spc", {}, {}};
+    std::ofstream(laid.file, std::ios::binary) << content;
+    switch (place) {
+    case Place::Plain:
+        break;
+    case Place::SymbolicLink:
+        laid.name = folder / "link.spc";
+        fs::create_symlink("d/target.spc", laid.name);
+        break;
+    case Place::HardLink:
+        laid.second = folder / "second.spc";
+        fs::create_hard_link(laid.file, laid.second);
+        break;
+    case Place::OtherOwner:
+        ::chmod((folder / "d").c_str(), 0777);
+        ::chown(laid.file.c_str(), c_owner, c_owner);
+        ::chmod(laid.file.c_str(), 0666);
+        laid.user = AsUser(c_otherUser);
+        break;
+    case Place::FolderWithoutWriteRight:
+        ::chown(laid.file.c_str(), c_owner, c_owner);
+        laid.user = AsUser(c_owner);
+        break;
+    case Place::StickyFolder:
+        ::chmod((folder / "d").c_str(), 01777);
+        ::chown(laid.file.c_str(), c_owner, c_owner);
+        ::chmod(laid.file.c_str(), 0666);
+        laid.user = AsUser(c_otherUser);
+        break;
+    }
+    return laid;
+}
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// The number of calls of syscall that command makes.
+int CallsOf(const std::string& syscall, const std::vector<std::string>& command, const fs::path& log) {
+    std::vector<std::string> traced{"strace", "-f", "-qq", "-o", log.string(), "-e", "trace=" + syscall};
+    RunCommand(Joined(traced, command));
+    std::ifstream in(log);
+    int calls = 0;
+    for (std::string line; std::getline(in, line);) {
+        calls += line.find(syscall + "(") != std::string::npos ? 1 : 0;
+    }
+    return calls;
+}
+
+enum class Operation { Append, SafeAppend, Overwrite, LoadAfterKilledAppend };
+
+std::vector<std::string> CommandOf(Operation operation, const fs::path& name) {
+    switch (operation) {
+    case Operation::Append:
+        return {SPCTOOL, "append", "--format", "2", EXAMPLE, name.string()};
+    case Operation::SafeAppend:
+        return {SPCTOOL, "append", "--safe", "--format", "2", EXAMPLE, name.string()};
+    case Operation::Overwrite:
+        return {SPCTOOL, "write",      "--format", "1", "--timestamp", "2024-03-06_10-00-00-000",
+                EXAMPLE, name.string()};
+    case Operation::LoadAfterKilledAppend:
+        return {SPCTOOL, "load-all", "--summary", name.string()};
+    }
+    return {};
+}
+
+struct Fault {
+    const char* injected;
+    std::vector<std::string> syscalls;
+};
+
+// Every operation on every kind of place, with a kill, a full disk or an I/O error at every call of the
+// syscalls that change files: afterwards, once a load has settled the file, it is the file before or the
+// file after the operation, through every name; the file after only when the operation reported success,
+// for a failure; and it loads.
+TEST(InPlaceFaults, NoFaultAnywhereLeavesAFileOtherThanBeforeOrAfter) {
+    if (!HaveStrace() || ::geteuid() != 0 ||
+        RunCommand({"setpriv", "--reuid=61001", "true"}) != Ended::Normally) {
+        GTEST_SKIP() << "needs strace, root and setpriv";
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "thousands of traced runs of a sanitized spctool outlast the test's time; the release "
+                    "build runs them";
+#endif
+    const Tavrin::TestSupport::TempFolder scratch;
+    ::chmod(scratch.Path().c_str(), 0755);
+    const fs::path folder = scratch / "place";
+    const std::string before = Prepare(scratch / "before.spc", "2", 1);
+    const std::vector<std::string> changing{"pwrite64",  "pwritev",   "write",        "ftruncate", "fsync",
+                                            "fdatasync", "fsetxattr", "fremovexattr", "unlink",    "rename"};
+    const Fault faults[] = {{"signal=KILL", changing},
+                            {"error=ENOSPC", {"pwrite64", "pwritev", "write", "ftruncate", "fsetxattr"}},
+                            {"error=EIO", {"pwritev", "fsync", "fdatasync", "fremovexattr", "unlink"}}};
+    const Place places[] = {Place::Plain,
+                            Place::SymbolicLink,
+                            Place::HardLink,
+                            Place::OtherOwner,
+                            Place::FolderWithoutWriteRight,
+                            Place::StickyFolder};
+    const Operation operations[] = {Operation::Append, Operation::SafeAppend, Operation::Overwrite,
+                                    Operation::LoadAfterKilledAppend};
+    std::vector<std::string> problems;
+    for (const Place place : places) {
+        for (const Operation operation : operations) {
+            // The file to start from, and the file that the operation makes of it.
+            const auto lay = [&] {
+                Situation laid = Lay(folder, place, before);
+                if (operation == Operation::LoadAfterKilledAppend) {
+                    RunCommand(
+                        Joined(laid.user, KilledAt("pwritev", 1, CommandOf(Operation::Append, laid.name))));
+                }
+                return laid;
+            };
+            Situation laid = lay();
+            const std::vector<std::string> command = Joined(laid.user, CommandOf(operation, laid.name));
+            const std::vector<std::string> settle =
+                Joined(laid.user, CommandOf(Operation::LoadAfterKilledAppend, laid.name));
+            if (RunCommand(command) != Ended::Normally || RunCommand(settle) != Ended::Normally) {
+                problems.push_back("place " + std::to_string(static_cast<int>(place)) + ", operation " +
+                                   std::to_string(static_cast<int>(operation)) + ": fails without a fault");
+                continue;
+            }
+            const std::string after = ReadFile(laid.file);
+            for (const Fault& fault : faults) {
+                for (const std::string& syscall : fault.syscalls) {
+                    const int calls = CallsOf(syscall, Joined(laid.user, CommandOf(operation, lay().name)),
+                                              scratch / "calls.log");
+                    for (int n = 1; n <= calls; ++n) {
+                        const std::string at = "place " + std::to_string(static_cast<int>(place)) +
+                                               ", operation " + std::to_string(static_cast<int>(operation)) +
+                                               ", " + fault.injected + " at " + syscall + " #" +
+                                               std::to_string(n);
+                        laid = lay();
+                        const Ended ended = RunCommand(FaultAt(fault.injected, syscall, n, command));
+                        if (RunCommand(settle) != Ended::Normally) {
+                            problems.push_back(at + ": the file does not load");
+                            continue;
+                        }
+                        const std::string now = ReadFile(laid.file);
+                        const bool isAfter = now == after && now != before;
+                        if (now != before && now != after) {
+                            problems.push_back(at + ": the file is neither as before nor as after");
+                        } else if (ended == Ended::Failed && isAfter) {
+                            problems.push_back(at + ": reported as failed, but done");
+                        } else if (ended == Ended::Normally && !isAfter && before != after) {
+                            problems.push_back(at + ": reported as done, but not");
+                        }
+                        if (!laid.second.empty() && ReadFile(laid.second) != now) {
+                            problems.push_back(at + ": the other name shows another file");
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(problems.empty()) << problems.size() << " problems: " << ::testing::PrintToString(problems);
 }
 
 } // namespace

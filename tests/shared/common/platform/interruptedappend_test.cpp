@@ -90,8 +90,9 @@ TEST(InterruptedAppend, PutsTheFileBackAndEndsTheJournal) {
     EXPECT_FALSE(RollBack(folder.Wide("data")));
 }
 
-// The head is 72 bytes and a region's head 16, so the saved "34567" starts at byte 88.
-TEST(InterruptedAppend, AJournalThatIsNotWholeIsLeftAsItIsAndNeverApplied) {
+// The head is 72 bytes and a region's head 16, so the saved "34567" starts at byte 88. What the mark leads
+// to was made by a writer of the file, so it goes with the mark.
+TEST(InterruptedAppend, AJournalThatIsNotWholeIsNeverApplied) {
     const struct {
         const char* what;
         std::function<std::string(std::string)> damage;
@@ -110,7 +111,8 @@ TEST(InterruptedAppend, AJournalThatIsNotWholeIsLeftAsItIsAndNeverApplied) {
         TestSupport::WriteTextFile(journal, damaged);
         EXPECT_FALSE(RollBack(folder.Wide("data"))) << test.what;
         EXPECT_EQ(TestSupport::ReadTextFile(folder / "data"), "012ABCDE89 and more") << test.what;
-        EXPECT_EQ(TestSupport::ReadTextFile(journal), damaged) << test.what;
+        EXPECT_EQ(MarkOf(folder / "data"), "") << test.what;
+        EXPECT_FALSE(fs::exists(journal)) << test.what;
     }
 }
 
