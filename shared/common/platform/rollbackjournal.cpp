@@ -354,31 +354,30 @@ std::optional<JournalContent> ReadJournal(const std::filesystem::path& journalPa
 
 void RemoveJournal(const FileDescriptor& file, const std::wstring& path,
                    const std::filesystem::path& journalPath) {
-    if (::fremovexattr(file.Get(), c_mark) == 0 || errno == ENODATA) {
-        // The change is done for every process once the mark is gone; making that last across a power cut
-        // and tidying the journal away are not part of it.
-        ::fsync(file.Get());
-        ::unlink(journalPath.c_str());
+    // The journal goes first: once it is gone nothing can undo the change, whatever the mark says, and a
+    // mark that leads nowhere is dropped by the next writer. Making that last across a power cut and
+    // dropping the mark are not part of the change: their failure is not its failure.
+    if (::unlink(journalPath.c_str()) == 0 || errno == ENOENT) {
+        const FileDescriptor folder(
+            ::open(FolderOf(journalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.IsOpen()) {
+            ::fsync(folder.Get());
+        }
+        ::fremovexattr(file.Get(), c_mark);
         return;
     }
-    if (errno != ENOTSUP && errno != EOPNOTSUPP) {
-        RaiseErrno(errno, path, TAVRIN_LOCATION());
+    const int error = errno;
+    // A journal that this user may not remove (another's, in a sticky folder) is ended by the mark alone.
+    if (::fremovexattr(file.Get(), c_mark) == 0) {
+        ::fsync(file.Get());
+        return;
     }
-    if (::unlink(journalPath.c_str()) != 0 && errno != ENOENT) {
-        RaiseErrno(errno, FromSystemPath(journalPath), TAVRIN_LOCATION());
-    }
-    const FileDescriptor folder(::open(FolderOf(journalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.IsOpen()) {
-        ::fsync(folder.Get());
-    }
+    RaiseErrno(error, path + L" (" + FromSystemPath(journalPath) + L")", TAVRIN_LOCATION());
 }
 
 void ForgetJournal(const FileDescriptor& file, const std::filesystem::path& journalPath) {
-    if (::fremovexattr(file.Get(), c_mark) != 0) {
-        return;
-    }
-    // What the mark led to is removed only when this module made it: a name of its own, written by a user
-    // who may write the file.
+    // What the mark leads to is removed only when this module made it: a name of its own, written by a
+    // user who may write the file.
     const std::string name = journalPath.filename().string();
     struct stat journalStatus {};
     struct stat fileStatus {};
@@ -386,6 +385,7 @@ void ForgetJournal(const FileDescriptor& file, const std::filesystem::path& jour
         ::fstat(file.Get(), &fileStatus) == 0 && TrustedJournal(journalStatus, fileStatus)) {
         ::unlink(journalPath.c_str());
     }
+    ::fremovexattr(file.Get(), c_mark);
 }
 
 std::optional<RollbackJournal> RollbackJournal::Begin(const FileDescriptor& file, const std::wstring& path,

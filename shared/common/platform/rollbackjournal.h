@@ -77,8 +77,9 @@ std::optional<std::filesystem::path> FindJournal(const FileDescriptor& file, con
 std::optional<JournalContent> ReadJournal(const std::filesystem::path& journalPath,
                                           const FileDescriptor& file);
 
-// Ends what a journal records: removes the file's mark or, beside it, the journal itself. A failure raises
-// CTavrinException naming path. Once the mark is gone the journal is inert, and it is removed when it can be.
+// Ends what a journal records: removes the journal, which ends it, and then the file's mark; where this user
+// may not remove the journal (another's, in a sticky folder), removing the mark ends it. A failure of both
+// raises CTavrinException naming path; a failure to flush either afterwards is not raised.
 void RemoveJournal(const FileDescriptor& file, const std::wstring& path,
                    const std::filesystem::path& journalPath);
 

@@ -281,8 +281,8 @@ TEST(SaveKilled, AtAnyCallKeepsEarlierFilesAndLeavesNoPartOfAFile) {
 
 // A kill keeps the page cache, so only the order of the calls shows what a power cut would leave: the
 // journal and the mark are on disk before the first byte of the file changes, and the file is on disk
-// before the mark goes.
-TEST(AppendOrder, TheJournalIsOnDiskBeforeTheFileChangesAndTheFileBeforeTheMarkGoes) {
+// before the journal goes.
+TEST(AppendOrder, TheJournalIsOnDiskBeforeTheFileChangesAndTheFileBeforeTheJournalGoes) {
     if (!HaveStrace()) {
         GTEST_SKIP() << "strace is not installed or may not trace here";
     }
@@ -290,8 +290,8 @@ TEST(AppendOrder, TheJournalIsOnDiskBeforeTheFileChangesAndTheFileBeforeTheMarkG
     Prepare(folder / "target.spc", "2", 1);
     const fs::path log = folder.Path().parent_path() / (folder.Path().filename().string() + ".log");
     ASSERT_EQ(RunCommand({"strace", "-f", "-qq", "-y", "-o", log.string(), "-e",
-                          "trace=write,pwrite64,pwritev,fsync,fdatasync,fsetxattr,fremovexattr", SPCTOOL,
-                          "append", "--format", "2", EXAMPLE, (folder / "target.spc").string()}),
+                          "trace=write,pwrite64,pwritev,fsync,fdatasync,fsetxattr,fremovexattr,unlink",
+                          SPCTOOL, "append", "--format", "2", EXAMPLE, (folder / "target.spc").string()}),
               Ended::Normally);
     std::vector<std::string> calls;
     std::ifstream in(log);
@@ -299,8 +299,10 @@ TEST(AppendOrder, TheJournalIsOnDiskBeforeTheFileChangesAndTheFileBeforeTheMarkG
     for (std::string line; std::getline(in, line);) {
         const std::size_t open = line.find('(');
         const std::size_t space = line.rfind(' ', open);
-        const std::size_t pathStart = line.find('<', open);
-        const std::size_t pathEnd = line.find('>', pathStart);
+        // unlink names its file by a path in quotes.
+        const char delimiter = line.compare(open + 1, 1, "\"") == 0 ? '"' : '<';
+        const std::size_t pathStart = line.find(delimiter, open);
+        const std::size_t pathEnd = line.find(delimiter == '"' ? '"' : '>', pathStart + 1);
         if (open == std::string::npos || space == std::string::npos || pathEnd == std::string::npos) {
             continue;
         }
@@ -324,7 +326,8 @@ TEST(AppendOrder, TheJournalIsOnDiskBeforeTheFileChangesAndTheFileBeforeTheMarkG
     EXPECT_LT(first("fsetxattr file"), first("fsync file")) << ::testing::PrintToString(calls);
     EXPECT_LT(first("fsync file"), firstChange) << ::testing::PrintToString(calls);
     EXPECT_LT(firstChange, first("fdatasync file")) << ::testing::PrintToString(calls);
-    EXPECT_LT(first("fdatasync file"), first("fremovexattr file")) << ::testing::PrintToString(calls);
+    EXPECT_LT(first("fdatasync file"), first("unlink journal")) << ::testing::PrintToString(calls);
+    EXPECT_LT(first("unlink journal"), first("fremovexattr file")) << ::testing::PrintToString(calls);
 }
 
 // Where the file of an in-place change lies, and who changes it. Other users exist only as ids.

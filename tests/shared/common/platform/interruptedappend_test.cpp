@@ -181,6 +181,28 @@ TEST(InterruptedAppend, AFolderThatTakesNoNewFileHasTheJournalInTheLastingTempor
     EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{"data"});
 }
 
+TEST(InterruptedAppend, TheOwnerRollsBackAnotherUsersChangeInAStickyFolder) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root to make files of other users";
+    }
+    const TestSupport::TempFolder folder;
+    ::chmod(folder.Path().c_str(), 01777);
+    TestSupport::WriteTextFile(folder / "data", "0123456789");
+    ASSERT_EQ(::chown((folder / "data").c_str(), c_owner, c_owner), 0);
+    ASSERT_EQ(::chmod((folder / "data").c_str(), 0666), 0);
+    EXPECT_TRUE(RunAs(TestSupport::c_otherUser, [&] { InterruptChange(folder / "data"); }));
+    const fs::path journal = MarkOf(folder / "data");
+    EXPECT_TRUE(RunAs(c_owner, [&] {
+        if (!RollBack(folder.Wide("data")) || RollBack(folder.Wide("data"))) {
+            throw std::runtime_error("not rolled back once");
+        }
+    }));
+    EXPECT_EQ(TestSupport::ReadTextFile(folder / "data"), "0123456789");
+    EXPECT_EQ(MarkOf(folder / "data"), "");
+    // Not the owner's to remove; without the mark it undoes nothing.
+    EXPECT_TRUE(fs::exists(journal));
+}
+
 TEST(InterruptedAppend, AFileWithoutANameGetsNoJournal) {
     const FileDescriptor memory(::memfd_create("journal_test", MFD_CLOEXEC));
     ASSERT_TRUE(memory.IsOpen());
