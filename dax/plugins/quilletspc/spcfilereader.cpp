@@ -23,7 +23,7 @@ Platform::FileLock OpenForReading(const std::wstring& fileName) {
                                              Platform::LockKind::Shared, error);
         // A folder, pipe or device opens but is no file to read.
         if (!lock.has_value() || !lock->Status().regular) {
-            RaiseUserMessage(UserMessage::CannotOpenForReading, fileName);
+            RaiseUserMessage(UserMessage::CannotOpenForReading, fileName, error);
         }
         // Looked for under the shared lock, so that no append can be under way.
         if (!Platform::HasInterruptedAppend(fileName)) {
