@@ -4,6 +4,7 @@
 #pragma once
 
 #include "enumerations.h"
+#include "platform/filetime.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,10 +20,6 @@ class ResamplingParameters;
 class SpectrometerDescription;
 class SpectrometerProperties;
 } // namespace Tavrin::Kyt::Common
-
-namespace Tavrin::Platform {
-struct FILETIME;
-}
 
 namespace Tavrin::Kyt::QuilletSpc {
 
