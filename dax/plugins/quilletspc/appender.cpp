@@ -106,7 +106,7 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
                              openError != std::errc::not_a_directory,
                          "PathFileExists(name.c_str())");
     if (!lock.has_value()) {
-        RaiseUserMessage(UserMessage::CannotOpenForOutput, name);
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, name, openError);
     }
     Platform::RollBackInterruptedAppend(*lock, name);
     AppendTarget file(*lock, name);

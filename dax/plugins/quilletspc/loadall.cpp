@@ -7,6 +7,8 @@
 #include "conversion/logtextreader.h"
 #include "diagnostics/statedcheck.h"
 #include "diagnostics/tavrinexception.h"
+#include "pathhelper.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/filetime.h"
 #include "records/spcdate.h"
@@ -40,27 +42,54 @@ using WORD = std::uint16_t;
 using std::numeric_limits;
 
 constexpr std::uint64_t c_floatSize = 4;
-constexpr double c_ticksPerSecond = 1e7;
+constexpr double c_millisecondsPerSecond = 1e3;
+constexpr std::int64_t c_ticksPerMillisecond = 10'000;
 
-// What the log block gives every spectrum of the file.
+// What the log block gives every spectrum of the file, made once and shared by all of them, so that the
+// memory of a load stays proportional to the file whatever the length of its texts.
 struct Descriptors {
     std::shared_ptr<const AcquisitionParametersBase> acquisition;
     std::shared_ptr<const SpectrometerDescription> description;
     std::shared_ptr<const SpectrometerProperties> properties;
-    std::optional<Context> context;
+    std::shared_ptr<const Context> context;
     std::shared_ptr<const ResamplingParameters> resampling;
     std::vector<Operation> operations;
     double sensorTemperature = numeric_limits<double>::quiet_NaN();
+    // The first spectrum's own time, to which each sub-file's Z seconds are added; none when the file
+    // holds no time.
+    std::optional<std::uint64_t> firstTime;
+    // The first spectrum's exact temperature, where the binary log holds it; the sub-file header holds a
+    // float.
+    std::optional<double> firstTemperature;
 };
 
-// The descriptors that the text holds, the gaps filled from the binary spectrum when there is one.
-Descriptors DescriptorsFrom(std::string_view text, const std::optional<Spectrum>& binary) {
+// A file of this module: the binary log holds every descriptor of the first spectrum exactly, so the text,
+// which holds six significant digits and no line breaks, adds nothing.
+Descriptors DescriptorsFrom(const Spectrum& binary) {
+    Descriptors descriptors;
+    descriptors.acquisition = binary.AcquisitionParameters();
+    descriptors.description = binary.SpectrometerDescription();
+    descriptors.properties = binary.SpectrometerProperties();
+    descriptors.context = binary.SharedContext();
+    descriptors.resampling = std::make_shared<ResamplingParameters>(binary.ResamplingParameters());
+    descriptors.operations = binary.Operations();
+    descriptors.sensorTemperature = binary.SensorTemperature();
+    if (const std::uint64_t time = Platform::ToUInt64(binary.Timestamp()); time != 0) {
+        descriptors.firstTime = time;
+    }
+    descriptors.firstTemperature = binary.SensorTemperature();
+    return descriptors;
+}
+
+// A file without binary log, of another program or of a spectrum without acquisition parameters: what the
+// text holds.
+Descriptors DescriptorsFrom(std::string_view text) {
     const double integrationTime = IntegrationTimeFromLogText(text);
     const std::int32_t average = AverageFromLogText(text);
     Descriptors descriptors;
     descriptors.properties = PropertiesFromLogText(text);
     descriptors.description = DescriptionFromLogText(text);
-    const std::shared_ptr<const Context> context = ContextFromLogText(text);
+    descriptors.context = ContextFromLogText(text);
     descriptors.resampling = ResamplingFromLogText(text);
     descriptors.operations = OperationsFromLogText(text);
     descriptors.sensorTemperature = SensorTemperatureFromLogText(text);
@@ -68,33 +97,25 @@ Descriptors DescriptorsFrom(std::string_view text, const std::optional<Spectrum>
     if (integrationTime != 0.0 && average != 0) {
         descriptors.acquisition = std::make_shared<AcquisitionParametersBase>(integrationTime, average);
     }
-    if (context) {
-        descriptors.context = *context;
+    if (const auto time = TimestampFromLogText(text)) {
+        descriptors.firstTime = Platform::ToUInt64(*time);
     }
-    if (!binary) {
-        return descriptors;
-    }
-    if (!descriptors.acquisition) {
-        descriptors.acquisition = binary->AcquisitionParameters();
-    }
-    if (!descriptors.description) {
-        descriptors.description = binary->SpectrometerDescription();
-    }
-    if (!descriptors.context) {
-        descriptors.context = binary->Context();
-    }
-    if (!descriptors.resampling) {
-        descriptors.resampling = std::make_shared<ResamplingParameters>(binary->ResamplingParameters());
-    }
-    if (descriptors.operations.empty()) {
-        descriptors.operations = binary->Operations();
-    }
-    if (std::isnan(descriptors.sensorTemperature)) {
-        descriptors.sensorTemperature = binary->SensorTemperature();
-    }
-    // The calibration of the binary log is whole; the text's has six significant digits.
-    descriptors.properties = binary->SpectrometerProperties();
     return descriptors;
+}
+
+// The descriptors of the text, naming the file, the key and the value of a number that cannot be read.
+Descriptors DescriptorsFromText(std::string_view text, const std::wstring& path) {
+    try {
+        return DescriptorsFrom(text);
+    } catch (const LogTextNumberError& error) {
+        CTavrinException(
+            Text::FormatString(error.OutOfRange()
+                                   ? L"The log text of %1 holds a number out of range for %2: '%3'."
+                                   : L"The log text of %1 holds no number for %2: '%3'.",
+                               path, Platform::FromAnsi(error.Key()), Platform::FromAnsi(error.Value())))
+            .SetLocation(TAVRIN_LOCATION())
+            .Throw();
+    }
 }
 
 // The log text runs logsizd − logbins − 64 bytes from logtxto; files of other programs may declare more
@@ -150,16 +171,22 @@ std::shared_ptr<std::vector<double>> EvenlySpaced(double first, double last, std
     return x;
 }
 
-// The file's date plus the sub-file's Z seconds, truncated to 100 ns. A Z value that is no number or takes
-// the time out of the file-time range leaves the sub-file at the file's date.
-Platform::FILETIME SubfileTime(std::uint64_t fileDate, float seconds) {
-    const double ticks = std::trunc(static_cast<double>(seconds) * c_ticksPerSecond);
-    constexpr double c_ticksLimit = 0x1p62; // far beyond the last file time
-    if (!std::isfinite(ticks) || std::fabs(ticks) > c_ticksLimit) {
-        return Platform::FileTimeFromUInt64(fileDate);
+// The first spectrum's time plus the sub-file's Z seconds, to the millisecond that the float holds: the
+// Z value is a float of seconds, so its bits next to the millisecond are noise. A Z value that is no number
+// or takes the time out of the file-time range leaves the sub-file at the first time; without a first time
+// the sub-file has none either (0).
+Platform::FILETIME SubfileTime(std::optional<std::uint64_t> firstTime, float seconds) {
+    if (!firstTime) {
+        return Platform::FILETIME{};
     }
-    const std::int64_t time = gsl::narrow<std::int64_t>(fileDate) + static_cast<std::int64_t>(ticks);
-    return Platform::FileTimeFromUInt64(time < 0 ? fileDate : static_cast<std::uint64_t>(time));
+    const double milliseconds = std::round(static_cast<double>(seconds) * c_millisecondsPerSecond);
+    constexpr double c_millisecondsLimit = 0x1p50; // far beyond the last file time
+    if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > c_millisecondsLimit) {
+        return Platform::FileTimeFromUInt64(*firstTime);
+    }
+    const std::int64_t time = gsl::narrow<std::int64_t>(*firstTime) +
+                              static_cast<std::int64_t>(milliseconds) * c_ticksPerMillisecond;
+    return Platform::FileTimeFromUInt64(time < 0 ? *firstTime : static_cast<std::uint64_t>(time));
 }
 
 // The stop flag may be set from another thread while the load runs.
@@ -171,7 +198,8 @@ bool StopRequested(const bool* stop) noexcept {
 
 std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool* stop) {
     const std::wstring& path = fileName;
-    CheckConditionStated(Platform::GetFileAttributes(path).has_value(), "PathFileExists(path.c_str())");
+    // A missing file is refused by the reader as one that cannot be opened, with the system's cause.
+    Common::CheckPathLength(path);
     // The one place where the file is opened and locked: a shared lock for the whole load, so that the file
     // is read before or after a writer's change, never in between. The reader first puts back a file that
     // an interrupted append left behind.
@@ -205,13 +233,19 @@ std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool*
                 .SetLocation(TAVRIN_LOCATION())
                 .Throw();
         }
-        std::optional<Spectrum> binary;
         if (logHeader.logbins != 0) {
-            binary =
+            descriptors = DescriptorsFrom(
                 LoadSpectrum(file.ReadBytes(std::uint64_t{mainHeader.flogoff} + SpcLogBlockHeader::c_size,
-                                            logHeader.logbins, L"the binary log"));
+                                            logHeader.logbins, L"the binary log")));
+        } else {
+            descriptors = DescriptorsFromText(LogText(file, mainHeader.flogoff, logHeader), path);
         }
-        descriptors = DescriptorsFrom(LogText(file, mainHeader.flogoff, logHeader), binary);
+    }
+    // Files of other programs have their time only in the file date, to the minute.
+    if (!descriptors.firstTime) {
+        if (const std::uint64_t fileDate = FileTimeOfSpcDate(mainHeader.fdate); fileDate != 0) {
+            descriptors.firstTime = fileDate;
+        }
     }
 
     const bool ownX = (mainHeader.ftflgs & TXYXYS) != 0;
@@ -236,7 +270,6 @@ std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool*
     file.RequireBytes(subfileDirectory.empty() ? next : 0, leastSubfileSize * mainHeader.fnsub,
                       L"the sub-files");
 
-    const std::uint64_t fileDate = FileTimeOfSpcDate(mainHeader.fdate);
     const bool temperaturePlanes = mainHeader.fwplanes == 1 && mainHeader.fwtype == c_wTypeDegreesCelsius;
     std::uint64_t claimed = 0;
     const std::uint64_t reserved =
@@ -282,18 +315,20 @@ std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool*
         if (!descriptors.description) {
             descriptors.description = std::make_shared<SpectrometerDescription>();
         }
-        const Platform::FILETIME time = SubfileTime(fileDate, subHeader.subtime);
-        if (descriptors.context) {
-            descriptors.context->Timestamp = time;
-        } else {
-            descriptors.context.emplace(time, std::wstring());
+        if (!descriptors.context) {
+            // Empty, not this machine's name: the file does not say where it was measured.
+            descriptors.context = std::make_shared<const Context>();
         }
-        const double temperature =
+        double temperature =
             temperaturePlanes ? static_cast<double>(subHeader.subwlevel) : descriptors.sensorTemperature;
+        if (i == 0 && descriptors.firstTemperature) {
+            temperature = *descriptors.firstTemperature;
+        }
 
         // Built over the file's X at once: the same as the constructor followed by WithX, without an
         // axis of pixel indices made and dropped for every sub-file, and sharing the one X vector.
-        Spectrum spectrum(xUnit, xData, yUnit, std::move(y), *descriptors.context, descriptors.description,
+        Spectrum spectrum(xUnit, xData, yUnit, std::move(y), descriptors.context,
+                          SubfileTime(descriptors.firstTime, subHeader.subtime), descriptors.description,
                           descriptors.properties, descriptors.acquisition, temperature);
         if (descriptors.resampling) {
             spectrum = spectrum.WithResamplingParameters(descriptors.resampling);

@@ -54,7 +54,7 @@ void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
                                          Platform::FileDisposition::OpenExisting,
                                          Platform::LockKind::Exclusive, error);
     if (!lock.has_value()) {
-        RaiseUserMessage(UserMessage::CannotOpenForOutput, name);
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, name, error);
     }
     Platform::RollBackInterruptedAppend(*lock, name);
     // The copy goes beside the file that the name leads to, to be renamed over it; where a rename would

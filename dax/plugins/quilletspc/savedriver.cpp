@@ -1,6 +1,7 @@
 #include "savedriver.h"
 
 #include "appender.h"
+#include "conversion/codemaps.h"
 #include "diagnostics/tavrinexception.h"
 #include "fileappendcheck.h"
 #include "filename.h"
@@ -16,9 +17,12 @@
 #include "spcextension.h"
 #include "spectrum.h"
 #include "stringformatter.h"
+#include "stringhelper.h"
+#include "text/tavrintext.h"
 #include "timestamp.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -31,6 +35,20 @@ using Common::Spectrum;
 // The file name of each role of a measurement channel starts with its prefix, in the order of the roles.
 constexpr std::array<const wchar_t*, 4> c_rolePrefixes = {L"Sample_", L"Reference_", L"Dark_",
                                                           L"DarkForReference_"};
+
+// Whether an append would take the second axis for the first: as many points, and ends within half a
+// step, as the appender requires.
+bool SameAxis(const std::vector<double>& first, const std::vector<double>& second) {
+    const std::size_t n = first.size();
+    if (second.size() != n) {
+        return false;
+    }
+    if (n < 2) {
+        return true;
+    }
+    const double halfStep = std::fabs(second[n - 1] - second[0]) / static_cast<double>(n - 1) / 2;
+    return std::fabs(first[0] - second[0]) < halfStep && std::fabs(first[n - 1] - second[n - 1]) < halfStep;
+}
 
 bool FileExists(const std::wstring& path) {
     return Platform::GetFileAttributes(path).has_value();
@@ -135,6 +153,47 @@ void SaveOrAppend(const std::wstring& folder, const std::wstring& path, const st
     }
 }
 
+// The Y unit as a user names it.
+std::wstring YUnitName(Common::YUnit unit) {
+    static constexpr std::array<const wchar_t*, 7> c_names = {
+        L"counts",     L"counts per second", L"transmittance",         L"reflectance",
+        L"absorbance", L"Kubelka-Munk",      L"percent of the maximum"};
+    const auto index = static_cast<std::size_t>(unit);
+    return index < c_names.size() ? c_names.at(index) : L"Y unit " + std::to_wstring(unit);
+}
+
+// Refuses, before anything is written, spectra that one SPC file cannot hold together (a message for the
+// user, without source location): a file has one X and one Y unit, and, unless every sub-file has its own X
+// array, one X axis for all.
+void CheckOneFile(const std::vector<Spectrum>& spectra, const std::vector<std::size_t>& roles,
+                  const SaveSpectrumParametersSpc& parameters) {
+    static constexpr std::array<const wchar_t*, 4> c_roleNames = {L"sample", L"reference", L"dark spectrum",
+                                                                  L"dark spectrum for the reference"};
+    const Spectrum& first = spectra.front();
+    for (std::size_t i = 1; i < spectra.size(); ++i) {
+        const Spectrum& other = spectra[i];
+        std::wstring reason;
+        if (YUnitToYType(other.YUnit()) != YUnitToYType(first.YUnit())) {
+            reason = Text::FormatString(L"the sample is in %1, the %2 in %3", YUnitName(first.YUnit()),
+                                        c_roleNames.at(roles.at(i)), YUnitName(other.YUnit()));
+        } else if (XUnitToXType(other.XUnit()) != XUnitToXType(first.XUnit())) {
+            reason = Text::FormatString(L"the sample's X axis is in %1, the %2's in %3",
+                                        Common::ToString(first.XUnit()), c_roleNames.at(roles.at(i)),
+                                        Common::ToString(other.XUnit()));
+        } else if (parameters.SpectrumFormat != SpectrumFormatOwnX && !SameAxis(first.X(), other.X())) {
+            reason = Text::FormatString(L"the sample and the %1 have other X axes, which only spectrum "
+                                        L"format 1 (an X array per sub-file) keeps apart",
+                                        c_roleNames.at(roles.at(i)));
+        }
+        if (!reason.empty()) {
+            CTavrinException(Text::FormatString(L"The spectra of the channel cannot share one SPC file: %1. "
+                                                L"Save one file per role instead.",
+                                                reason))
+                .Throw();
+        }
+    }
+}
+
 } // namespace
 
 std::wstring ApplyMaximumFileSize(const std::wstring& path, std::int64_t maximumFileSize) {
@@ -200,17 +259,28 @@ std::wstring QuilletSpcImpl::SaveResults(const Common::MeasurementChannelResults
                                          bool darkCorrectSample, bool darkCorrectReference) {
     const auto p = CheckParameters(parameters);
     std::vector<Spectrum> spectra;
-    spectra.push_back(
-        results.GetSample(darkCorrectSample, static_cast<Common::YUnit>(sampleProcessing), nullptr)
-            .WithXUnit(xUnit));
-    spectra.push_back(results.GetReference(darkCorrectReference).WithXUnit(xUnit));
-    spectra.push_back(results.GetDark().WithXUnit(xUnit));
-    if (const auto darkForReference = results.GetDarkForReference()) {
-        spectra.push_back(darkForReference->WithXUnit(xUnit));
+    // The role of each entry of spectra: a dark spectrum that the channel lacks (an empty one) is left
+    // out with its role.
+    std::vector<std::size_t> rolesSaved;
+    const auto add = [&](const Spectrum& spectrum, std::size_t role) {
+        spectra.push_back(spectrum.WithXUnit(xUnit));
+        rolesSaved.push_back(role);
+    };
+    add(results.GetSample(darkCorrectSample, static_cast<Common::YUnit>(sampleProcessing), nullptr), 0);
+    add(results.GetReference(darkCorrectReference), 1);
+    if (const Spectrum dark = results.GetDark(); !dark.Y().empty()) {
+        add(dark, 2);
+    }
+    if (const auto darkForReference = results.GetDarkForReference();
+        darkForReference && !darkForReference->Y().empty()) {
+        add(*darkForReference, 3);
+    }
+    if (oneFile) {
+        CheckOneFile(spectra, rolesSaved, *p);
     }
     const std::size_t roles = oneFile ? 1 : spectra.size();
     const auto roleName = [&](std::size_t role, const std::wstring& name) {
-        return oneFile ? name : c_rolePrefixes.at(role) + name;
+        return oneFile ? name : c_rolePrefixes.at(rolesSaved.at(role)) + name;
     };
     const NameTaken anyRoleTaken = [&](const std::wstring& folder, const std::wstring& name) {
         for (std::size_t role = 0; role < roles; ++role) {

@@ -20,6 +20,7 @@
 #include <gsl/narrow>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -101,12 +102,17 @@ std::optional<Platform::FileLock> LockTarget(const std::wstring& fileName) {
         if (lock.has_value() || error == std::errc::no_such_file_or_directory) {
             return lock;
         }
-        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName, error);
     }
     const auto target = Platform::ResolveReplacementTarget(fileName);
     const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    if (target.filename().empty() || ::access(folder.c_str(), W_OK | X_OK) != 0) {
-        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
+    if (target.filename().empty()) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName,
+                         std::make_error_code(std::errc::is_a_directory));
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName,
+                         std::error_code(errno, std::system_category()));
     }
     return std::nullopt;
 }
@@ -223,8 +229,8 @@ void SaveSingleFile(std::wstring fileName, const Spectrum& spectrum, std::wstrin
             Platform::RollBackInterruptedAppend(*lock, fileName);
         }
         Platform::ReplaceFileContent(fileName, content, lock ? &*lock : nullptr);
-    } catch (const CTavrinException&) {
-        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName);
+    } catch (const CTavrinException& error) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName, error.GetSystemError());
     }
 }
 

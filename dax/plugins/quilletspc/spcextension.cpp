@@ -1,6 +1,7 @@
 #include "spcextension.h"
 
 #include "diagnostics/tavrinexception.h"
+#include "pathhelper.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,8 +10,6 @@
 namespace Tavrin::Kyt::QuilletSpc {
 
 namespace {
-
-constexpr std::size_t c_maxPath = 260;
 
 bool HasExtension(std::wstring_view name) {
     bool extension = false;
@@ -29,14 +28,9 @@ bool HasExtension(std::wstring_view name) {
 std::wstring AddSpcExtension(std::wstring name) {
     name.resize(std::min(name.size(), name.find(L'\0')));
     // Cutting a longer name would name another file.
-    if (name.size() > c_maxPath) {
-        CTavrinException(L"The path '%1' is %2 characters long; a path may have at most 260 characters.")
-            .WithArgs(name, static_cast<std::uint32_t>(name.size()))
-            .SetLocation(TAVRIN_LOCATION())
-            .Throw();
-    }
+    Common::CheckPathLength(name);
     constexpr std::wstring_view extension = L".spc";
-    if (!HasExtension(name) && name.size() + extension.size() < c_maxPath) {
+    if (!HasExtension(name) && name.size() + extension.size() < Common::MAX_PATH) {
         name += extension;
     }
     return name;

@@ -21,7 +21,7 @@ Platform::FileLock OpenLocked(const std::wstring& fileName, Platform::FileAccess
         Platform::FileLock::Open(fileName, access, Platform::FileDisposition::OpenExisting, kind, error);
     // A folder, pipe or device opens but is no file to read.
     if (!lock.has_value() || !lock->Status().regular) {
-        RaiseUserMessage(UserMessage::CannotOpenForReading, fileName);
+        RaiseUserMessage(UserMessage::CannotOpenForReading, fileName, error);
     }
     return std::move(*lock);
 }

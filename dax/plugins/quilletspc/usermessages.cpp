@@ -1,6 +1,7 @@
 #include "usermessages.h"
 
 #include "diagnostics/tavrinexception.h"
+#include "platform/systemerror.h"
 
 #include <array>
 #include <cstddef>
@@ -40,6 +41,21 @@ void RaiseUserMessage(UserMessage message) {
 void RaiseUserMessage(UserMessage message, std::wstring_view fileName) {
     CTavrinException(std::wstring(UserMessageTemplate(message)))
         .WithArgs(std::to_wstring(static_cast<int>(message)), std::wstring(fileName))
+        .Throw();
+}
+
+} // namespace Tavrin::Kyt::QuilletSpc
+
+namespace Tavrin::Kyt::QuilletSpc {
+
+void RaiseUserMessage(UserMessage message, std::wstring_view fileName, const std::error_code& cause) {
+    RaiseUserMessage(message, fileName, cause ? Platform::HResultFromErrno(cause.value()) : 0);
+}
+
+void RaiseUserMessage(UserMessage message, std::wstring_view fileName, HRESULT systemError) {
+    CTavrinException(std::wstring(UserMessageTemplate(message)))
+        .WithArgs(std::to_wstring(static_cast<int>(message)), std::wstring(fileName))
+        .WithSystemError(systemError)
         .Throw();
 }
 

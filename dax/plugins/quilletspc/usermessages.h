@@ -2,7 +2,10 @@
 // daily work (an unknown unit, a file that cannot be opened, a file without binary log).
 #pragma once
 
+#include "platform/hresult.h"
+
 #include <string_view>
+#include <system_error>
 
 namespace Tavrin::Kyt::QuilletSpc {
 
@@ -23,5 +26,9 @@ std::wstring_view UserMessageTemplate(UserMessage message);
 [[noreturn]] void RaiseUserMessage(UserMessage message);
 // The same with %2 filled, for the messages that name a file.
 [[noreturn]] void RaiseUserMessage(UserMessage message, std::wstring_view fileName);
+// The same carrying the system's cause, as GetSystemError gives it to the host (nothing for no error).
+[[noreturn]] void RaiseUserMessage(UserMessage message, std::wstring_view fileName,
+                                   const std::error_code& cause);
+[[noreturn]] void RaiseUserMessage(UserMessage message, std::wstring_view fileName, HRESULT systemError);
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -1,6 +1,6 @@
 #include "fileappendcheck.h"
 
-#include "platform/filelock.h"
+#include "platform/files.h"
 
 #include <cwctype>
 
@@ -52,14 +52,11 @@ bool CanAppendToFile(const std::wstring& path, std::int64_t maximumFileSize) {
     if (attributes->readOnly) {
         return false;
     }
-    try {
-        std::error_code error;
-        const auto file = Platform::OpenFile(path, Platform::FileAccess::Write,
-                                             Platform::FileDisposition::OpenExisting, error);
-        return !error && !Platform::IsLockedByOther(file, Platform::LockKind::Shared);
-    } catch (const std::exception&) {
-        return false;
-    }
+    // Another saver's lock does not count: saves to one file wait for each other's lock and keep one
+    // file, rather than spread a series over running indices.
+    std::error_code error;
+    Platform::OpenFile(path, Platform::FileAccess::Write, Platform::FileDisposition::OpenExisting, error);
+    return !error;
 }
 
 } // namespace Tavrin::Kyt::Common

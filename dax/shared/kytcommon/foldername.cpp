@@ -44,6 +44,7 @@ std::wstring GetFolderName(const std::wstring& baseFolder, Common::FolderMode fo
     default:
         CTavrinException(L"Unknown folder mode.").SetLocation(TAVRIN_LOCATION()).Throw();
     }
+    CheckPathLength(folder);
     CreateDirectoryW(folder);
     return folder;
 }

@@ -4,6 +4,7 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <sys/stat.h>
 
 namespace Tavrin::Kyt::Common {
@@ -27,8 +28,21 @@ std::wstring Parent(const std::wstring& path) {
 
 } // namespace
 
+void CheckPathLength(const std::wstring& path) {
+    if (path.size() <= MAX_PATH) {
+        return;
+    }
+    constexpr std::uint32_t c_nameTooLong = 206; // ERROR_FILENAME_EXCED_RANGE
+    CTavrinException::FromCode(
+        HResultFromWin32(c_nameTooLong),
+        L"The path '%1' is %2 characters long; a path may have at most 260 characters.")
+        .WithArgs(path, static_cast<std::uint32_t>(path.size()))
+        .SetLocation(TAVRIN_LOCATION())
+        .Throw();
+}
+
 std::wstring PathCombineW(const std::wstring& dir, const std::wstring& file) {
-    CheckCondition(dir.length() + file.length() + 1 < MAX_PATH);
+    CheckPathLength(dir.empty() ? file : dir + L"/" + file);
     const auto joined = Platform::ToSystemPath(dir) / Platform::ToSystemPath(file);
     return Platform::FromSystemPath(joined.lexically_normal());
 }

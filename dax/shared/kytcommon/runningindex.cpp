@@ -1,5 +1,6 @@
 #include "runningindex.h"
 
+#include "diagnostics/errorlog.h"
 #include "diagnostics/tavrinexception.h"
 #include "pathhelper.h"
 #include "text/tavrintext.h"
@@ -23,12 +24,22 @@ bool CanOpen(const std::wstring& path, Platform::FileAccess access) {
     return Platform::OpenFile(path, access, Platform::FileDisposition::OpenExisting, error).IsOpen();
 }
 
-// The index that an index file's content holds; an empty file holds 0.
-std::int32_t IndexOf(const std::string& content) {
+// The index that an index file's content holds; an empty file holds 0, and so does a damaged one (cut
+// short by a crash, changed by hand): a new index passes over the names that files already take, so
+// starting again from 0 replaces no earlier file. The damage is noted on the error log.
+std::int32_t IndexOf(const std::string& content, const std::wstring& path) {
     std::int32_t index = 0;
-    if (!content.empty()) {
+    if (content.empty()) {
+        return index;
+    }
+    try {
         auto reader = XmlReader::FromText(content);
         SerializeItem(reader, c_indexElement, index);
+    } catch (const CTavrinException& error) {
+        NoteOnErrorLog(Text::FormatString(L"The running-index file %1 is damaged and read as index 0: %2",
+                                          path,
+                                          error.GetText().empty() ? error.GetMessage() : error.GetText()));
+        index = 0;
     }
     return index;
 }
@@ -41,7 +52,7 @@ std::int32_t ReadIndexFile(const std::wstring& path) {
     if (error) {
         Platform::RaiseFileError(error, path, TAVRIN_LOCATION());
     }
-    return IndexOf(Platform::ReadAll(file));
+    return IndexOf(Platform::ReadAll(file), path);
 }
 
 // The largest of index and the indices in the readable index files of the name in the folder.
@@ -113,7 +124,7 @@ IndexReservation::IndexReservation(const std::wstring& name, const std::wstring&
     const std::string content = Platform::ReadAll(m_lock->File());
     try {
         const std::wstring mainPath = PathCombineW(folder, name + L"_Index.xml");
-        const std::int32_t own = IndexOf(content);
+        const std::int32_t own = IndexOf(content, m_indexPath);
         m_index = LargestIndex(name, folder,
                                mainPath == m_indexPath ? own : std::max(own, ReadIndexFile(mainPath)));
     } catch (...) {

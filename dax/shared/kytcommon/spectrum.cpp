@@ -27,7 +27,7 @@ double Spectrum::MaxAbsorbanceOf(std::int32_t converterBits) {
 
 Spectrum::Spectrum()
     : m_x(std::make_shared<std::vector<double>>()), m_y(std::make_shared<std::vector<double>>()),
-      m_context(std::wstring()),
+      m_context(std::make_shared<const Common::Context>(std::wstring())), m_timestamp(m_context->Timestamp),
       m_resamplingParameters(c_defaultResamplingCount, XUnitPixel, c_defaultWavelengthMin,
                              c_defaultWavelengthMax, true, c_defaultDecay, c_defaultExtendedCount,
                              c_defaultResamplingCount) {}
@@ -46,9 +46,20 @@ Spectrum::Spectrum(Common::XUnit xUnit, std::shared_ptr<std::vector<double>> x, 
                    std::shared_ptr<const Common::SpectrometerProperties> properties,
                    std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
                    double sensorTemperature)
+    : Spectrum(xUnit, std::move(x), yUnit, std::move(y), std::make_shared<const Common::Context>(context),
+               context.Timestamp, std::move(description), std::move(properties),
+               std::move(acquisitionParameters), sensorTemperature) {}
+
+Spectrum::Spectrum(Common::XUnit xUnit, std::shared_ptr<std::vector<double>> x, Common::YUnit yUnit,
+                   std::vector<double> y, std::shared_ptr<const Common::Context> context,
+                   Platform::FILETIME timestamp,
+                   std::shared_ptr<const Common::SpectrometerDescription> description,
+                   std::shared_ptr<const Common::SpectrometerProperties> properties,
+                   std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
+                   double sensorTemperature)
     : m_x(std::move(x)), m_y(std::make_shared<std::vector<double>>(std::move(y))), m_xUnit(xUnit),
       m_yUnit(yUnit), m_spectrometerDescription(std::move(description)), m_context(std::move(context)),
-      m_acquisitionParameters(std::move(acquisitionParameters)),
+      m_timestamp(timestamp), m_acquisitionParameters(std::move(acquisitionParameters)),
       m_spectrometerProperties(std::move(properties)), m_sensorTemperature(sensorTemperature) {
     const auto count = gsl::narrow<std::int32_t>(m_y->size());
     m_resamplingParameters = Common::ResamplingParameters(
@@ -65,7 +76,14 @@ Spectrum::Spectrum(Common::XUnit xUnit, std::shared_ptr<std::vector<double>> x, 
         std::iota(m_x->begin(), m_x->end(), 0.0);
     }
     CheckPointer(m_spectrometerDescription);
+    CheckPointer(m_context);
     m_maxAbsorbance = MaxAbsorbanceOf(m_spectrometerDescription->ADConverterBits);
+}
+
+Common::Context Spectrum::Context() const {
+    Common::Context context = *m_context;
+    context.Timestamp = m_timestamp;
+    return context;
 }
 
 Spectrum Spectrum::WithOperations(std::vector<Operation> operations) const {

@@ -24,7 +24,7 @@ std::ostream& operator<<(std::ostream& out, const Spectrum& spectrum) {
     Write(out, spectrum.m_yUnit);
     WriteArray(out, std::span<const Operation>(spectrum.m_operations));
     out << *spectrum.m_spectrometerDescription;
-    out << spectrum.m_context;
+    out << spectrum.Context();
     out << *spectrum.m_acquisitionParameters;
     out << *spectrum.m_spectrometerProperties;
     out << spectrum.m_resamplingParameters;
@@ -50,7 +50,10 @@ std::istream& operator>>(std::istream& in, Spectrum& spectrum) {
     // Not in the stream: the ceiling follows from the description, as in a spectrum built from one.
     spectrum.m_maxAbsorbance = Spectrum::MaxAbsorbanceOf(description->ADConverterBits);
 
-    in >> spectrum.m_context;
+    auto context = std::make_shared<Context>();
+    in >> *context;
+    spectrum.m_timestamp = context->Timestamp;
+    spectrum.m_context = std::move(context);
 
     auto acquisitionParameters = std::make_shared<AcquisitionParametersBase>(0.001, 1);
     spectrum.m_acquisitionParameters = acquisitionParameters;

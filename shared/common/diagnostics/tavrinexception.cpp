@@ -182,9 +182,27 @@ CTavrinException& CTavrinException::AnalyzeCOMError(HRESULT code,
     return *this;
 }
 
+HRESULT CTavrinException::GetSystemError() const noexcept {
+    if (m_systemError != 0) {
+        return m_systemError;
+    }
+    constexpr std::uint32_t c_facilityWin32 = 7;
+    return Failed(m_hresult) && FacilityOf(m_hresult) == c_facilityWin32 ? m_hresult : 0;
+}
+
+CTavrinException& CTavrinException::WithSystemError(HRESULT cause) {
+    m_systemError = cause;
+    ComposeNarrowText();
+    return *this;
+}
+
 std::wstring CTavrinException::GetFullMessage() const {
     const bool substituted = !m_text.empty();
-    const std::wstring& text = substituted ? m_text : m_message;
+    std::wstring text = substituted ? m_text : m_message;
+    if (m_systemError != 0 && m_systemError != m_hresult) {
+        text += Text::FormatPrintf(L"\nCause: %s (0x%08X)", SystemErrorText(m_systemError),
+                                   static_cast<std::uint32_t>(m_systemError));
+    }
     if (!m_hasLocation) {
         return text;
     }

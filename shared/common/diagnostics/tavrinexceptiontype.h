@@ -85,6 +85,12 @@ public:
     const char* what() const noexcept override;
 
     HRESULT GetHResult() const noexcept { return m_hresult; }
+    // The system's cause, a Windows error in facility WIN32 (0x8007xxxx): the one recorded with
+    // WithSystemError, else the code itself when it is such an error; 0 when the failure has none.
+    HRESULT GetSystemError() const noexcept;
+    // Records the system's cause of a failure whose own code says something else (a user message that a
+    // file cannot be opened); the full message then names it. 0 records nothing.
+    CTavrinException& WithSystemError(HRESULT cause);
     bool HasLocation() const noexcept { return m_hasLocation; }
     const std::wstring& GetMessage() const noexcept { return m_message; }
     const std::wstring& GetText() const noexcept { return m_text; }
@@ -101,6 +107,7 @@ private:
     void ComposeNarrowText();
 
     HRESULT m_hresult = 0;
+    HRESULT m_systemError = 0;
     bool m_hasLocation = false;
     std::wstring m_message;
     std::wstring m_text;

@@ -68,13 +68,14 @@ spctool(0 save-channel --sample "${channel}/sample.json" --reference "${channel}
 expect_match("${OUT}" "^${WORK_DIR}/channel/all.spc\n$")
 spctool(0 info "${WORK_DIR}/channel/all.spc")
 expect_match("${OUT}" "fnsub     4\n")
-# The sub-files of one file share their Y unit: a sample in another unit than its reference is refused at
-# the reference, and the file keeps the sample.
+# The sub-files of one file share their Y unit: a sample in another unit than its reference is refused
+# before anything is written, with the units named.
 spctool(1 save-channel --sample "${channel}/sample.json" --reference "${channel}/white-reference.json"
         --dark "${channel}/dark.json" --one-file --y reflectance --folder "${WORK_DIR}/channel" --name mixed)
-expect_match("${ERR}" "mainHeader.fytype == YUnitToYType")
-spctool(0 info "${WORK_DIR}/channel/mixed.spc")
-expect_match("${OUT}" "fnsub     1\n")
+expect_match("${ERR}" "the sample is in reflectance, the reference in counts")
+if(EXISTS "${WORK_DIR}/channel/mixed.spc")
+  message(FATAL_ERROR "a refused channel left mixed.spc behind")
+endif()
 
 # Bad values name the option and what it allows, with the exit code of the command line's other refusals
 # (105); bad parameters are refused before a folder is made.

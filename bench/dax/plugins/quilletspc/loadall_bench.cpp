@@ -1,7 +1,9 @@
 // LoadAll of a file of 10,000 sub-files of 1024 points over one common X array (41 MB), next to its
 // physical limit in the same run: reading the same bytes and widening their floats to doubles. The load's
 // peak memory is given against the Y values as doubles (counter peak_over_y, from the kernel's peak
-// resident size, reset before each load).
+// resident size, reset before each load). A second file, of 6,000 one-point sub-files whose first spectrum
+// has a 100,000-character description, gives the peak memory of its load against its size (counter
+// peak_over_file): the sub-files share their texts, so it stays a small multiple of the file.
 #include "quilletspcimpl.h"
 #include "records/spcfloats.h"
 #include "records/spcrecords.h"
@@ -63,6 +65,26 @@ BenchSupport::LargeSpcContent Content() {
 
 const BenchSupport::LargeSpcFile& File() {
     static const BenchSupport::LargeSpcFile file("loadallbench", Content());
+    return file;
+}
+
+constexpr std::uint32_t c_longTextSubfiles = 6'000;
+
+const BenchSupport::LargeSpcFile& LongTextFile() {
+    static const BenchSupport::LargeSpcFile file("loadalllongtext", [] {
+        auto description = std::make_shared<SpectrometerDescription>();
+        description->SpectrometerType = SpectrometerTypeModel02;
+        const Spectrum spectrum =
+            Spectrum(YUnitCounts, {1000.0}, Context(std::wstring(100'000, L'd')), description,
+                     std::make_shared<SpectrometerProperties>(std::vector<double>{8.5e-07, 3.125e-09},
+                                                              std::vector<double>{-272, 3.2e8}, 0, 1, 0),
+                     std::make_shared<AcquisitionParametersBase>(0.01, 4), 36.5)
+                .WithX(XUnitNanometers, {850.0});
+        BenchSupport::LargeSpcContent content = BenchSupport::SavedByThisModule(spectrum);
+        content.subfiles = c_longTextSubfiles;
+        content.y = [](std::uint32_t i) { return std::vector<double>{static_cast<double>(i)}; };
+        return content;
+    }());
     return file;
 }
 
@@ -143,7 +165,31 @@ void BM_ReadAndWiden(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
 }
 
+void BM_LoadAllLongText(benchmark::State& state) {
+    const std::wstring path = LongTextFile().Path().wstring();
+    const auto fileSize = static_cast<double>(std::filesystem::file_size(LongTextFile().Path()));
+    double peakOverFile = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeak();
+        const std::uint64_t before = StatusValue("VmRSS:");
+        state.ResumeTiming();
+        {
+            const auto spectra = QuilletSpcImpl().LoadAll(path, nullptr);
+            benchmark::DoNotOptimize(spectra.data());
+        }
+        state.PauseTiming();
+        const std::uint64_t peak = StatusValue("VmHWM:");
+        state.ResumeTiming();
+        peakOverFile = std::max(peakOverFile, static_cast<double>(peak - std::min(peak, before)) / fileSize);
+    }
+    state.counters["peak_over_file"] = peakOverFile;
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(fileSize));
+}
+
 BENCHMARK(BM_LoadAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAllLongText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndWiden)->Unit(benchmark::kMillisecond);
 
 } // namespace

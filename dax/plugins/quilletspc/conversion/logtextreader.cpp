@@ -109,32 +109,24 @@ std::string_view NumberStart(std::string_view text) noexcept {
     return text;
 }
 
-// As std::stoi reads a value, whatever the C locale.
-std::int32_t ToInt(std::string_view text) {
+// The value of key as std::stoi or std::stod reads it, whatever the C locale.
+template <typename Number> Number ToNumber(std::string_view key, std::string_view text) {
     const std::string_view number = NumberStart(text);
-    std::int32_t value = 0;
+    Number value{};
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error == std::errc::invalid_argument) {
-        throw std::invalid_argument("invalid stoi argument");
-    }
-    if (error == std::errc::result_out_of_range) {
-        throw std::out_of_range("stoi argument out of range");
+    if (error != std::errc{}) {
+        throw LogTextNumberError(std::string(key), std::string(text),
+                                 error == std::errc::result_out_of_range);
     }
     return value;
 }
 
-// As std::stod reads a value with the classic locale's decimal point, whatever the C locale.
-double ToDouble(std::string_view text) {
-    const std::string_view number = NumberStart(text);
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error == std::errc::invalid_argument) {
-        throw std::invalid_argument("invalid stod argument");
-    }
-    if (error == std::errc::result_out_of_range) {
-        throw std::out_of_range("stod argument out of range");
-    }
-    return value;
+std::int32_t ToInt(std::string_view key, std::string_view text) {
+    return ToNumber<std::int32_t>(key, text);
+}
+
+double ToDouble(std::string_view key, std::string_view text) {
+    return ToNumber<double>(key, text);
 }
 
 std::wstring WideText(std::string_view text) {
@@ -147,14 +139,26 @@ constexpr std::size_t c_longestTimestampText = 64;
 
 Platform::FILETIME TimestampFromText(std::string_view text) {
     Platform::FILETIME time;
-    if (text.size() > c_longestTimestampText ||
-        !Platform::SystemTimeToFileTime(ParseTimestamp(WideText(text)), time)) {
+    if (text.size() > c_longestTimestampText) {
+        return Platform::FILETIME{};
+    }
+    Platform::SYSTEMTIME fields;
+    try {
+        fields = ParseTimestamp(WideText(text));
+    } catch (const std::out_of_range&) {
+        throw LogTextNumberError("TIMESTAMP", std::string(text), true);
+    }
+    if (!Platform::SystemTimeToFileTime(fields, time)) {
         return Platform::FILETIME{};
     }
     return time;
 }
 
 } // namespace
+
+LogTextNumberError::LogTextNumberError(std::string key, std::string value, bool outOfRange)
+    : std::runtime_error(key + " = '" + value + (outOfRange ? "' is out of range" : "' is no number")),
+      m_key(std::move(key)), m_value(std::move(value)), m_outOfRange(outOfRange) {}
 
 std::vector<std::string> FindStrings(std::string_view text, std::string_view key) {
     const LogLines lines(text);
@@ -210,20 +214,20 @@ std::vector<double> PolynomialFromQLines(std::vector<double> lines) {
 
 double IntegrationTimeFromLogText(std::string_view text) {
     if (const std::string_view seconds = LogLines(text).Single("INTEGRATIONTIME"); !seconds.empty()) {
-        return ToDouble(seconds);
+        return ToDouble("INTEGRATIONTIME", seconds);
     }
     if (const std::string milliseconds = FindStringKytQor(text, "Integration Time:"); !milliseconds.empty()) {
-        return ToDouble(milliseconds) / 1000.0;
+        return ToDouble("Integration Time:", milliseconds) / 1000.0;
     }
     return 0.0;
 }
 
 std::int32_t AverageFromLogText(std::string_view text) {
-    std::string average(LogLines(text).Single("AVERAGE"));
-    if (average.empty()) {
-        average = FindStringKytQor(text, "Accumulations:");
+    if (const std::string_view average = LogLines(text).Single("AVERAGE"); !average.empty()) {
+        return ToInt("AVERAGE", average);
     }
-    return average.empty() ? 0 : ToInt(average);
+    const std::string accumulations = FindStringKytQor(text, "Accumulations:");
+    return accumulations.empty() ? 0 : ToInt("Accumulations:", accumulations);
 }
 
 std::shared_ptr<SpectrometerProperties> PropertiesFromLogText(std::string_view text) {
@@ -237,16 +241,17 @@ std::shared_ptr<SpectrometerProperties> PropertiesFromLogText(std::string_view t
     const auto coefficients = [&lines](std::string_view letter) {
         std::vector<double> values;
         for (std::size_t k = 0;; ++k) {
-            const std::string_view value = lines.Single(std::string(letter) + std::to_string(k));
+            const std::string key = std::string(letter) + std::to_string(k);
+            const std::string_view value = lines.Single(key);
             if (value.empty()) {
                 return values;
             }
-            values.push_back(ToDouble(value));
+            values.push_back(ToDouble(key, value));
         }
     };
-    const double first = ToDouble(c1);
-    const double second = ToDouble(c2);
-    const double third = ToDouble(c3);
+    const double first = ToDouble("C1", c1);
+    const double second = ToDouble("C2", c2);
+    const double third = ToDouble("C3", c3);
     std::vector<double> p = PolynomialFromPLines(coefficients("P"));
     std::vector<double> q = PolynomialFromQLines(coefficients("Q"));
     return std::make_shared<SpectrometerProperties>(std::move(p), std::move(q), first, second, third);
@@ -264,16 +269,16 @@ std::shared_ptr<SpectrometerDescription> DescriptionFromLogText(std::string_view
     }
     const auto doubleOrZero = [&lines](std::string_view key) {
         const std::string_view value = lines.Single(key);
-        return value.empty() ? 0.0 : ToDouble(value);
+        return value.empty() ? 0.0 : ToDouble(key, value);
     };
     const double wavelengthMin = doubleOrZero("SPECTROMETERWAVELENGTHMIN");
     const double wavelengthMax = doubleOrZero("SPECTROMETERWAVELENGTHMAX");
     const double ramanLaser = doubleOrZero("SPECTROMETERWAVELENGTHRAMANLASER");
     const std::string_view adc = lines.Single("SPECTROMETERADC");
-    const std::int32_t adConverterBits = adc.empty() ? 0 : ToInt(adc);
+    const std::int32_t adConverterBits = adc.empty() ? 0 : ToInt("SPECTROMETERADC", adc);
     std::vector<std::int32_t> pixels;
     for (const std::string_view pixel : lines.Values("PIXELTOCORRECT")) {
-        pixels.push_back(ToInt(pixel));
+        pixels.push_back(ToInt("PIXELTOCORRECT", pixel));
     }
     return std::make_shared<SpectrometerDescription>(
         WideText(polychromator), WideText(detector), WideText(controller),
@@ -290,9 +295,22 @@ std::shared_ptr<Context> ContextFromLogText(std::string_view text) {
     if (computer.empty() || description.empty() || timestamp.empty()) {
         return nullptr;
     }
-    // USER is not carried over: a context rebuilt from the text has no user, as one rebuilt by the
-    // established readers of these files.
-    return Context(TimestampFromText(timestamp), WideText(description)).WithComputer(WideText(computer));
+    // Made empty, so that nothing of the reading machine (its name) enters it.
+    auto context = std::make_shared<Context>();
+    context->User = WideText(lines.Single("USER"));
+    context->Computer = WideText(computer);
+    context->Description = WideText(description);
+    context->Timestamp = TimestampFromText(timestamp);
+    return context;
+}
+
+std::optional<Platform::FILETIME> TimestampFromLogText(std::string_view text) {
+    const std::string_view timestamp = LogLines(text).Single("TIMESTAMP");
+    const Platform::FILETIME time = TimestampFromText(timestamp);
+    if (Platform::ToUInt64(time) == 0) {
+        return std::nullopt;
+    }
+    return time;
 }
 
 std::shared_ptr<ResamplingParameters> ResamplingFromLogText(std::string_view text) {
@@ -306,11 +324,11 @@ std::shared_ptr<ResamplingParameters> ResamplingFromLogText(std::string_view tex
     };
     const auto integer = [&value](std::string_view key) {
         const std::string_view found = value(key);
-        return found.empty() ? 0 : ToInt(found);
+        return found.empty() ? 0 : ToInt(key, found);
     };
     const auto real = [&value](std::string_view key) {
         const std::string_view found = value(key);
-        return found.empty() ? 0.0 : ToDouble(found);
+        return found.empty() ? 0.0 : ToDouble(key, found);
     };
     const std::int32_t destinationCount = integer("DESTINATIONCOUNT");
     const std::string_view unit = value("XUNIT");
@@ -342,7 +360,8 @@ std::vector<Operation> OperationsFromLogText(std::string_view text) {
 
 double SensorTemperatureFromLogText(std::string_view text) {
     const std::string_view temperature = LogLines(text).Single("SENSORTEMPERATURE");
-    return temperature.empty() ? std::numeric_limits<double>::quiet_NaN() : ToDouble(temperature);
+    return temperature.empty() ? std::numeric_limits<double>::quiet_NaN()
+                               : ToDouble("SENSORTEMPERATURE", temperature);
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "enumerations.h"
+#include "platform/filetime.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +23,22 @@ class SpectrometerProperties;
 
 namespace Tavrin::Kyt::QuilletSpc {
 
+// A value that is no number of the kind its key takes, or one out of that kind's range. It names the key
+// (or label) and the text, so that the caller can say which line of which file is at fault.
+class LogTextNumberError : public std::runtime_error {
+public:
+    LogTextNumberError(std::string key, std::string value, bool outOfRange);
+
+    const std::string& Key() const noexcept { return m_key; }
+    const std::string& Value() const noexcept { return m_value; }
+    bool OutOfRange() const noexcept { return m_outOfRange; }
+
+private:
+    std::string m_key;
+    std::string m_value;
+    bool m_outOfRange;
+};
+
 // The values of every line whose key is key, in text order. Only lines of printable ASCII with an equals
 // sign count; a line splits at its last equals sign; key and value lose their outer blanks; keys compare
 // without regard to case. Only CR LF ends a line.
@@ -31,9 +50,8 @@ std::string FindString(std::string_view text, std::string_view key);
 std::string FindStringKytQor(std::string_view text, std::string_view label) noexcept;
 
 // The numbers below are read as std::stoi and std::stod read them, in the classic locale: blanks first
-// are skipped and characters after the number ignored. A value without a leading number raises
-// std::invalid_argument ("invalid stoi argument", "invalid stod argument"), one out of range
-// std::out_of_range ("stoi argument out of range", "stod argument out of range").
+// are skipped and characters after the number ignored. A value without a leading number, or one out of
+// range, raises LogTextNumberError.
 
 // INTEGRATIONTIME in seconds, else the milliseconds after "Integration Time:" in seconds, else 0.0.
 double IntegrationTimeFromLogText(std::string_view text);
@@ -43,8 +61,10 @@ std::int32_t AverageFromLogText(std::string_view text);
 std::shared_ptr<Common::SpectrometerProperties> PropertiesFromLogText(std::string_view text);
 // Null without MODEL, POLYCHROMATORSERIAL, DETECTORSERIAL, CONTROLLERSERIAL or SLITID.
 std::shared_ptr<Common::SpectrometerDescription> DescriptionFromLogText(std::string_view text);
-// COMPUTER, DESCRIPTION and TIMESTAMP; null without one of them. The user stays empty.
+// COMPUTER, DESCRIPTION and TIMESTAMP, and USER when given; null without one of the first three.
 std::shared_ptr<Common::Context> ContextFromLogText(std::string_view text);
+// TIMESTAMP, to the millisecond; none when the line is missing or holds no calendar time.
+std::optional<Platform::FILETIME> TimestampFromLogText(std::string_view text);
 // Null without one of the eight lines; an unknown XUNIT raises "Unknown unit".
 std::shared_ptr<Common::ResamplingParameters> ResamplingFromLogText(std::string_view text);
 // PPROC1, PPROC2 ... up to the first one missing; an unknown name raises "Unknown operation".

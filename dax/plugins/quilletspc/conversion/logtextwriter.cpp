@@ -45,11 +45,27 @@ private:
     std::ostringstream m_stream;
 };
 
-// 8-bit text in the thread's ANSI code page, ending at its first NUL.
+// 8-bit text in the thread's ANSI code page, ending at its first NUL. A line break is written as the two
+// characters \r or \n, so that no value can start a line of its own and pass for a key; the binary log
+// keeps the exact text.
 std::string AnsiText(std::wstring_view text) {
     std::string ansi = Platform::ToAnsi(text);
     ansi.resize(std::min(ansi.size(), ansi.find('\0')));
-    return ansi;
+    if (ansi.find_first_of("\r\n") == std::string::npos) {
+        return ansi;
+    }
+    std::string escaped;
+    escaped.reserve(ansi.size() + 16);
+    for (const char c : ansi) {
+        if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
 }
 
 std::string_view TruthText(bool value) {

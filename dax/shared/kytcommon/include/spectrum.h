@@ -3,7 +3,8 @@
 //
 // A spectrum is a value. Its X and Y vectors and its description, acquisition parameters and properties
 // are shared with its copies and are never changed in place; an operation builds new parts for what it
-// changes. Copying a spectrum copies no vector.
+// changes. Copying a spectrum copies no vector and no text: the texts of its context are shared too, so
+// that the thousands of spectra of one file hold one description, whatever their times.
 #pragma once
 
 #include "acquisitionparametersbase.h"
@@ -45,6 +46,14 @@ public:
              std::shared_ptr<const Common::SpectrometerProperties> properties,
              std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
              double sensorTemperature);
+    // The same with a context shared with other spectra, at its own time; a null context raises
+    // CTavrinException.
+    Spectrum(Common::XUnit xUnit, std::shared_ptr<std::vector<double>> x, Common::YUnit yUnit,
+             std::vector<double> y, std::shared_ptr<const Common::Context> context,
+             Platform::FILETIME timestamp, std::shared_ptr<const Common::SpectrometerDescription> description,
+             std::shared_ptr<const Common::SpectrometerProperties> properties,
+             std::shared_ptr<const Common::AcquisitionParametersBase> acquisitionParameters,
+             double sensorTemperature);
 
     const std::vector<double>& X() const noexcept { return *m_x; }
     const std::vector<double>& Y() const noexcept { return *m_y; }
@@ -54,7 +63,11 @@ public:
     const std::shared_ptr<const Common::SpectrometerDescription>& SpectrometerDescription() const noexcept {
         return m_spectrometerDescription;
     }
-    const Common::Context& Context() const noexcept { return m_context; }
+    // Who, where, what and when, as a value: the shared texts with this spectrum's own time.
+    Common::Context Context() const;
+    // The context's texts as shared with other spectra (its time stamp is not this spectrum's).
+    const std::shared_ptr<const Common::Context>& SharedContext() const noexcept { return m_context; }
+    Platform::FILETIME Timestamp() const noexcept { return m_timestamp; }
     const std::shared_ptr<const Common::AcquisitionParametersBase>& AcquisitionParameters() const noexcept {
         return m_acquisitionParameters;
     }
@@ -141,7 +154,9 @@ private:
     Common::YUnit m_yUnit = YUnitCounts;
     std::vector<Operation> m_operations;
     std::shared_ptr<const Common::SpectrometerDescription> m_spectrometerDescription;
-    Common::Context m_context;
+    // The texts of the context, shared; the time is the spectrum's own.
+    std::shared_ptr<const Common::Context> m_context;
+    Platform::FILETIME m_timestamp{};
     std::shared_ptr<const Common::AcquisitionParametersBase> m_acquisitionParameters;
     std::shared_ptr<const Common::SpectrometerProperties> m_spectrometerProperties;
     Common::ResamplingParameters m_resamplingParameters;

@@ -1,11 +1,10 @@
 // Arbitrary bytes read as a log text by every reader: each gives its result, its absent result, or raises
-// CTavrinException (an unknown unit or operation) or the standard library's conversion failure.
+// CTavrinException (an unknown unit or operation) or LogTextNumberError (a number it cannot read).
 #include "conversion/logtextreader.h"
 #include "diagnostics/tavrinexception.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -14,8 +13,7 @@ template <typename Reader> void Read(Reader reader, std::string_view text) {
     try {
         reader(text);
     } catch (const Tavrin::CTavrinException&) {
-    } catch (const std::invalid_argument&) {
-    } catch (const std::out_of_range&) {
+    } catch (const Tavrin::Kyt::QuilletSpc::LogTextNumberError&) {
     }
 }
 
@@ -32,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Read(ResamplingFromLogText, text);
     Read(OperationsFromLogText, text);
     Read(SensorTemperatureFromLogText, text);
+    Read(TimestampFromLogText, text);
     FindStringKytQor(text, "Accumulations:");
     return 0;
 }

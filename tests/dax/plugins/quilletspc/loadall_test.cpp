@@ -29,6 +29,8 @@ const std::wstring c_loadAllFunction = L"Function: 'Tavrin::Kyt::QuilletSpc::Qui
 // 2024-03-05 14:07, packed as the SPC date field, and the same minute in 100 ns since 1601-01-01.
 constexpr std::uint32_t c_fdate = 0x7E832B87;
 constexpr std::uint64_t c_fdateTicks = 133541212200000000ULL;
+// 2024-03-05 14:07:30.250, the TIMESTAMP of the texts below.
+constexpr std::uint64_t c_textTicks = 133541212502500000ULL;
 
 // File bytes laid by hand: values are stored little-endian at the offsets of the published layout.
 class Bytes {
@@ -298,11 +300,11 @@ TEST_F(LoadAllTest, DescriptorsComeFromTheLogText) {
     ASSERT_NE(s.AcquisitionParameters(), nullptr);
     EXPECT_EQ(s.AcquisitionParameters()->Average, 4);
     EXPECT_EQ(s.AcquisitionParameters()->IntegrationTime, 0.25);
-    EXPECT_EQ(s.Context().User, L"");
+    EXPECT_EQ(s.Context().User, L"ann");
     EXPECT_EQ(s.Context().Computer, L"lab1");
     EXPECT_EQ(s.Context().Description, L"sample A");
-    // The time of the sub-file replaces the one of the text.
-    EXPECT_EQ(Platform::ToUInt64(s.Context().Timestamp), c_fdateTicks);
+    // The text's time, to the millisecond, not the minute of the file date.
+    EXPECT_EQ(Platform::ToUInt64(s.Context().Timestamp), c_textTicks);
     EXPECT_EQ(s.ResamplingParameters().XUnit, XUnitNanometers);
     EXPECT_FALSE(s.ResamplingParameters().FillFactorCompensation);
     EXPECT_EQ(s.ResamplingParameters().SourceCount, 3);
@@ -338,35 +340,68 @@ TEST_F(LoadAllTest, ALogTextThatRunsPastTheEndOfTheFileIsReadUpToTheEnd) {
     EXPECT_EQ(s.Context().Computer, L"lab1");
 }
 
-TEST_F(LoadAllTest, TheBinaryLogFillsTheGapsOfTheText) {
-    const Spectrum saved = MakeSpectrum(3);
-    // A context description without an equals sign is read from the text, without user.
+TEST_F(LoadAllTest, WhereTheBinaryLogHoldsTheDescriptorsTheyAreTakenWhole) {
+    const Spectrum model = MakeSpectrum(3);
+    Common::Context context = model.Context();
+    context.User = L"ann";
+    const Spectrum saved =
+        Spectrum(model.YUnit(), model.Y(), context, model.SpectrometerDescription(),
+                 model.SpectrometerProperties(),
+                 std::make_shared<AcquisitionParametersBase>(1.23456789e-05, 4), 36.123456789)
+            .WithX(XUnitNanometers, model.X())
+            .WithResamplingParameters(std::make_shared<ResamplingParameters>(
+                3, XUnitNanometers, 8.5e-07, 1.65e-06, false, 1234567.0, 256, 3));
     SaveSpectrumParametersSpc parameters;
     parameters.SpectrumFormat = SpectrumFormatOwnX;
     const std::wstring name = m_folder.File("saved.spc");
     SaveSingleFile(name, saved, L"2024-03-05_14-07-00-000", &parameters, L"");
-    const Spectrum fromText = QuilletSpcImpl().LoadAll(name, nullptr).at(0);
-    EXPECT_EQ(fromText.Context().Description, L"sample A");
-    EXPECT_EQ(fromText.Context().Computer, L"lab1");
-    EXPECT_EQ(fromText.X(), (std::vector<double>{850.0, 852.5, 855.0}));
-    EXPECT_EQ(fromText.Y(), (std::vector<double>{1000.25, 1010.25, 1020.25}));
-    // The properties always come whole from the binary log.
-    ASSERT_NE(fromText.SpectrometerProperties(), nullptr);
-    EXPECT_EQ(fromText.SpectrometerProperties()->P, (std::vector<double>{8.5e-07, 3.125e-09}));
-    EXPECT_EQ(fromText.SpectrometerProperties()->Q, (std::vector<double>{-272, 3.2e8}));
+    // The text, which holds six significant digits and no user, is changed as another program might.
+    std::string bytes = ReadBytes(m_folder / "saved.spc");
+    const std::size_t at = bytes.find("INTEGRATIONTIME = 1.23457e-05");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 29, "INTEGRATIONTIME = 9.99999e-05");
+    WriteBytes(m_folder / "saved.spc", bytes);
 
-    // An empty description makes the context line unreadable: the binary log's context, user included.
-    Common::Context context = saved.Context();
-    context.Description = L"";
-    context.User = L"ann";
-    const Spectrum unnamed(saved.YUnit(), saved.Y(), context, saved.SpectrometerDescription(),
-                           saved.SpectrometerProperties(), saved.AcquisitionParameters(), 36.5);
-    SaveSingleFile(name, unnamed.WithX(XUnitNanometers, saved.X()), L"2024-03-05_14-07-00-000", &parameters,
-                   L"");
-    const Spectrum fromBinary = QuilletSpcImpl().LoadAll(name, nullptr).at(0);
-    EXPECT_EQ(fromBinary.Context().User, L"ann");
-    EXPECT_EQ(fromBinary.Context().Computer, L"lab1");
-    EXPECT_EQ(Platform::ToUInt64(fromBinary.Context().Timestamp), c_fdateTicks);
+    const Spectrum loaded = QuilletSpcImpl().LoadAll(name, nullptr).at(0);
+    ASSERT_NE(loaded.AcquisitionParameters(), nullptr);
+    EXPECT_EQ(loaded.AcquisitionParameters()->IntegrationTime, 1.23456789e-05);
+    EXPECT_EQ(loaded.ResamplingParameters().Decay, 1234567.0);
+    EXPECT_EQ(loaded.SensorTemperature(), 36.123456789);
+    EXPECT_EQ(loaded.Context().User, L"ann");
+    EXPECT_EQ(loaded.Context().Computer, L"lab1");
+    // The spectrum's own time, to the millisecond, not the minute of saving.
+    EXPECT_EQ(Platform::ToUInt64(loaded.Context().Timestamp), c_textTicks);
+    EXPECT_EQ(loaded.SpectrometerProperties()->P, (std::vector<double>{8.5e-07, 3.125e-09}));
+}
+
+TEST_F(LoadAllTest, AFileWithoutAnyTimeSaysSo) {
+    Bytes bytes = MainHeaderBytes({.fnpts = 3, .ffirst = 1.0, .flast = 2.0});
+    bytes.At<std::uint32_t>(32, 0); // no fdate
+    AddSubfileHeader(bytes, 0, 1.5F);
+    bytes.Floats({10.0F, 20.5F, -3.25F});
+    const Spectrum s = LoadAll(bytes).at(0);
+    EXPECT_EQ(Platform::ToUInt64(s.Context().Timestamp), 0U);
+    // Nothing of the reading machine either.
+    EXPECT_EQ(s.Context().Computer, L"");
+}
+
+TEST_F(LoadAllTest, ABadNumberInTheLogTextNamesTheFileTheKeyAndTheText) {
+    const struct {
+        const char* text;
+        const wchar_t* message;
+    } cases[] = {
+        {"AVERAGE = many\r\n", L"holds no number for AVERAGE: 'many'."},
+        {"SENSORTEMPERATURE = 1e999\r\n", L"holds a number out of range for SENSORTEMPERATURE: '1e999'."},
+        {"C1 = 1\r\nC2 = 2\r\nC3 = x3\r\n", L"holds no number for C3: 'x3'."},
+        {"TIMESTAMP = 2024-03-05_14-07-99999999999-000\r\n",
+         L"holds a number out of range for TIMESTAMP: '2024-03-05_14-07-99999999999-000'."},
+    };
+    for (const auto& c : cases) {
+        const std::wstring message = MessageOf([&] { LoadAll(EvenFileWithText(c.text)); });
+        EXPECT_NE(message.find(L"The log text of " + m_folder.File("a.spc") + L" " + c.message),
+                  std::wstring::npos)
+            << message;
+    }
 }
 
 TEST_F(LoadAllTest, TheStopFlagIsReadAfterEachSpectrum) {
@@ -395,8 +430,9 @@ TEST_F(LoadAllTest, TheNameIsUsedAsGiven) {
     Write(EvenFile(), "sample.spc");
     const std::wstring message =
         MessageOf([&] { QuilletSpcImpl().LoadAll(m_folder.File("sample"), nullptr); });
-    EXPECT_NE(message.find(L"'PathFileExists(path.c_str())'"), std::wstring::npos);
-    EXPECT_NE(message.find(c_loadAllFunction), std::wstring::npos);
+    EXPECT_NE(message.find(L"DaxErrorCode 42005: QuilletSPC - Cannot open " + m_folder.File("sample") +
+                           L" for reading."),
+              std::wstring::npos);
 }
 
 TEST_F(LoadAllTest, EveryCheckRefusesWithItsText) {

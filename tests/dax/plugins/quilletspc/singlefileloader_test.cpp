@@ -195,8 +195,8 @@ TEST(Load, ANameWithoutExtensionNamesAnSpcFile) {
     EXPECT_EQ(io.Load(folder.File("sample")).Y(), MakeSpectrum().Y());
     EXPECT_EQ(MessageOf([&] { io.Load(folder.File("missing")); }),
               L"DaxErrorCode 42005: QuilletSPC - Cannot open " + folder.File("missing.spc") +
-                  L" for reading.");
-    EXPECT_EQ(MessageOf([&] { io.Load(folder.Path().wstring()); }),
+                  L" for reading.\nCause: No such file or directory (0x80070002)");
+    EXPECT_EQ(TestSupport::Raised([&] { io.Load(folder.Path().wstring()); }).GetText(),
               L"DaxErrorCode 42005: QuilletSPC - Cannot open " + folder.Path().wstring() +
                   L".spc for reading.");
 }

@@ -168,7 +168,8 @@ TEST(SingleFileWriter, AFileThatCannotBeOpenedRaisesTheOutputMessage) {
     const std::wstring missingFolder = folder.File("missing/out.spc");
     EXPECT_EQ(
         MessageOf([&] { SaveSingleFile(missingFolder, MakeSpectrum(), c_timestamp, &parameters, L""); }),
-        L"DaxErrorCode 42004: QuilletSPC - Cannot open " + missingFolder + L" for output.");
+        L"DaxErrorCode 42004: QuilletSPC - Cannot open " + missingFolder +
+            L" for output.\nCause: No such file or directory (0x80070002)");
 
     const std::string before = Save(folder, MakeSpectrum(4), SpectrumFormatCommonX);
     std::filesystem::permissions(folder.Path() / "out.spc",
@@ -176,7 +177,8 @@ TEST(SingleFileWriter, AFileThatCannotBeOpenedRaisesTheOutputMessage) {
     EXPECT_EQ(MessageOf([&] {
                   SaveSingleFile(folder.File("out.spc"), MakeSpectrum(), c_timestamp, &parameters, L"");
               }),
-              L"DaxErrorCode 42004: QuilletSPC - Cannot open " + folder.File("out.spc") + L" for output.");
+              L"DaxErrorCode 42004: QuilletSPC - Cannot open " + folder.File("out.spc") +
+                  L" for output.\nCause: Permission denied (0x80070005)");
     EXPECT_EQ(ReadBytes(folder.Path() / "out.spc"), before);
 }
 

@@ -44,6 +44,7 @@ TEST(SpcExtension, ALongerNameIsRefusedNotCut) {
     EXPECT_EQ(error.GetText(),
               L"The path '" + name + L"' is 313 characters long; a path may have at most 260 characters.");
     EXPECT_TRUE(error.HasLocation());
+    EXPECT_EQ(static_cast<std::uint32_t>(error.GetHResult()), 0x800700CEU);
 }
 
 } // namespace

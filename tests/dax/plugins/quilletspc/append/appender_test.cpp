@@ -404,7 +404,8 @@ TEST(Append, AMissingOrReadOnlyFileIsRefused) {
     const std::string before = SaveFirst(name, SpectrumFormatEvenX);
     ::chmod((folder.Path() / "a.spc").c_str(), 0444);
     EXPECT_EQ(MessageOf([&] { AppendTo(name, SpectrumAfter(1), SpectrumFormatEvenX); }),
-              L"DaxErrorCode 42004: QuilletSPC - Cannot open " + name + L" for output.");
+              L"DaxErrorCode 42004: QuilletSPC - Cannot open " + name +
+                  L" for output.\nCause: Permission denied (0x80070005)");
     EXPECT_EQ(ReadBytes(name), before);
 }
 

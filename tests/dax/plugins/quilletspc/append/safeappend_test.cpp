@@ -103,7 +103,8 @@ TEST(SafeAppend, AReadOnlyFileIsRefusedBeforeACopyIsMade) {
     const std::string before = SaveFirst(name, SpectrumFormatEvenX);
     std::filesystem::permissions(folder.Path() / "a.spc", std::filesystem::perms(0444));
     EXPECT_EQ(MessageOf([&] { SafeAppendTo(name, {SpectrumAfter(1)}, SpectrumFormatEvenX, true); }),
-              L"DaxErrorCode 42004: QuilletSPC - Cannot open " + name + L" for output.");
+              L"DaxErrorCode 42004: QuilletSPC - Cannot open " + name +
+                  L" for output.\nCause: Permission denied (0x80070005)");
     EXPECT_EQ(ReadBytes(name), before);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.spc"});
 }

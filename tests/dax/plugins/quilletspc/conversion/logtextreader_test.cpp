@@ -100,26 +100,31 @@ TEST(AcquisitionFromLogText, KeyLinesComeBeforeLabels) {
     }
 }
 
-TEST(LogTextNumbers, ConversionFailuresPassOutAsTheLibrarysOwn) {
-    const auto messageOf = [](auto&& call) -> std::string {
+TEST(LogTextNumbers, ConversionFailuresNameTheKeyAndTheText) {
+    // key, text, out of range; or "no failure".
+    const auto failureOf = [](auto&& call) -> std::string {
         try {
             call();
-        } catch (const std::invalid_argument& error) {
-            return std::string("invalid: ") + error.what();
-        } catch (const std::out_of_range& error) {
-            return std::string("range: ") + error.what();
+        } catch (const LogTextNumberError& error) {
+            return error.Key() + "|" + error.Value() + "|" + (error.OutOfRange() ? "range" : "invalid");
         }
         return "no failure";
     };
-    EXPECT_EQ(messageOf([] { AverageFromLogText("AVERAGE = many"); }), "invalid: invalid stoi argument");
-    EXPECT_EQ(messageOf([] { AverageFromLogText("AVERAGE = 3000000000"); }),
-              "range: stoi argument out of range");
-    EXPECT_EQ(messageOf([] { IntegrationTimeFromLogText("INTEGRATIONTIME = ,5"); }),
-              "invalid: invalid stod argument");
-    EXPECT_EQ(messageOf([] { SensorTemperatureFromLogText("SENSORTEMPERATURE = 1e999"); }),
-              "range: stod argument out of range");
-    EXPECT_EQ(messageOf([] { IntegrationTimeFromLogText("Integration Time: ms"); }),
-              "invalid: invalid stod argument");
+    EXPECT_EQ(failureOf([] { AverageFromLogText("AVERAGE = many"); }), "AVERAGE|many|invalid");
+    EXPECT_EQ(failureOf([] { AverageFromLogText("AVERAGE = 3000000000"); }), "AVERAGE|3000000000|range");
+    EXPECT_EQ(failureOf([] { IntegrationTimeFromLogText("INTEGRATIONTIME = ,5"); }),
+              "INTEGRATIONTIME|,5|invalid");
+    EXPECT_EQ(failureOf([] { SensorTemperatureFromLogText("SENSORTEMPERATURE = 1e999"); }),
+              "SENSORTEMPERATURE|1e999|range");
+    EXPECT_EQ(failureOf([] { IntegrationTimeFromLogText("Integration Time: ms"); }),
+              "Integration Time:|ms|invalid");
+    EXPECT_EQ(failureOf([] {
+                  DescriptionFromLogText("MODEL = Model01\r\nPOLYCHROMATORSERIAL = P\r\n"
+                                         "DETECTORSERIAL = D\r\nCONTROLLERSERIAL = C\r\n"
+                                         "SLITID = Standard90\r\nPIXELTOCORRECT = 1\r\n"
+                                         "PIXELTOCORRECT = two\r\n");
+              }),
+              "PIXELTOCORRECT|two|invalid");
 }
 
 TEST(PropertiesFromLogText, UndoesTheUnitsAndPixelNumberingOfTheLines) {
@@ -209,11 +214,11 @@ TEST(DescriptionFromLogText, AnEmptyOrMissingRequiredLineGivesNothing) {
     }
 }
 
-TEST(ContextFromLogText, TakesComputerDescriptionAndTimeButNoUser) {
+TEST(ContextFromLogText, TakesUserComputerDescriptionAndTime) {
     const auto context = ContextFromLogText("USER = ann\r\nCOMPUTER = lab1\r\nDESCRIPTION = sample A\r\n"
                                             "TIMESTAMP = 2024-03-05_14-07-30-250\r\n");
     ASSERT_NE(context, nullptr);
-    EXPECT_EQ(context->User, L"");
+    EXPECT_EQ(context->User, L"ann");
     EXPECT_EQ(context->Computer, L"lab1");
     EXPECT_EQ(context->Description, L"sample A");
     // 2024-03-05 14:07:30.250 in 100 ns since 1601-01-01.

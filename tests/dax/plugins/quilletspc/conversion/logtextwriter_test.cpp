@@ -146,6 +146,41 @@ TEST(LogTextWriter, TextValuesEndAtTheirFirstNul) {
     EXPECT_NE(ContextLogText(context).find("DESCRIPTION = before\r\n"), std::string::npos);
 }
 
+// A line break in a text would start a line that reads as a key; it is spelled out instead.
+TEST(LogTextWriter, LineBreaksInTextsCannotStartALine) {
+    const std::wstring text = L"a\r\nPPROC2 = KubelkaMunk\rb\nSPECTROMETERADC = 8";
+    const std::string written = "a\\r\\nPPROC2 = KubelkaMunk\\rb\\nSPECTROMETERADC = 8";
+    Context context;
+    context.User = text;
+    context.Computer = text;
+    context.Description = text;
+    SpectrometerDescription description;
+    description.PolychromatorSerial = text;
+    description.DetectorSerial = text;
+    description.ControllerSerial = text;
+    description.ControllerFirmwareVersion = text;
+    const std::string texts[] = {ContextLogText(context), DescriptionLogText(&description),
+                                 CustomInformationLogText(text)};
+    const char* keys[] = {"USER",
+                          "COMPUTER",
+                          "DESCRIPTION",
+                          "POLYCHROMATORSERIAL",
+                          "DETECTORSERIAL",
+                          "CONTROLLERSERIAL",
+                          "CONTROLLERFIRMWAREVERSION",
+                          "CUSTOMSPECIFICINFORMATION"};
+    std::string all;
+    for (const std::string& group : texts) {
+        all += group;
+    }
+    for (const char* key : keys) {
+        EXPECT_NE(all.find(std::string(key) + " = " + written + "\r\n"), std::string::npos) << key;
+    }
+    // Only the line ends of the lines themselves are left.
+    EXPECT_EQ(all.find("\r\nPPROC2"), std::string::npos);
+    EXPECT_EQ(all.find("\nSPECTROMETERADC = 8"), std::string::npos);
+}
+
 TEST(LogTextWriter, ATimeWithoutCalendarFormIsWrittenAsZeros) {
     Context context;
     context.Timestamp = Platform::FileTimeFromUInt64(std::numeric_limits<std::uint64_t>::max());

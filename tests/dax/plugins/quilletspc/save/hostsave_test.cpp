@@ -332,7 +332,7 @@ TEST_F(HostSave, FailureKeepsTheFilesOfEarlierRoles) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Dark_S.spc", "Reference_S.spc", "Sample_S.spc"}));
     EXPECT_EQ(ReadBytes(folder / "Dark_S.spc"), dark);
 
-    // In one new file the roles before the refused one stay.
+    // Roles that one file cannot hold together are refused before the file is made.
     parameters->Append = false;
     parameters->Name->SetFormat(L"One");
     const auto mismatched = Channel(false, c_points + 1);
@@ -341,7 +341,100 @@ TEST_F(HostSave, FailureKeepsTheFilesOfEarlierRoles) {
                                     false);
                 }),
                 Not(IsEmpty()));
-    EXPECT_EQ(SubfileCount(folder / "One.spc"), 1);
+    EXPECT_FALSE(fs::exists(folder / "One.spc"));
+}
+
+TEST_F(HostSave, AChannelWithoutDarkIsSavedWithoutTheDarkRole) {
+    const Spectrum none;
+    for (const bool oneFile : {false, true}) {
+        SCOPED_TRACE(oneFile);
+        const TempFolder own;
+        parameters->Folder->SetFormat(own.Wide());
+        const MeasurementChannelResults results(RoleSpectrum(100), RoleSpectrum(200), none, nullptr, false,
+                                                false, L"channel A");
+        const std::wstring path =
+            io->SaveResults(results, oneFile, nullptr, nullptr, XUnitNanometers, YUnitCounts, false, false);
+        if (oneFile) {
+            EXPECT_EQ(own.Names(), std::vector<std::string>{"S.spc"});
+            EXPECT_EQ(SubfileCount(own / "S.spc"), 2);
+        } else {
+            EXPECT_EQ(own.Names(), (std::vector<std::string>{"Reference_S.spc", "Sample_S.spc"}));
+            EXPECT_EQ(path, own.Wide("Sample_S.spc"));
+        }
+    }
+}
+
+TEST_F(HostSave, RolesThatCannotShareOneFileAreRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* what;
+        std::int32_t processing;
+        std::size_t referencePoints;
+        SpectrumFormat format;
+        const wchar_t* reason;
+    } cases[] = {
+        {"absorbance", YUnitAbsorbance, c_points, SpectrumFormatCommonX,
+         L"the sample is in absorbance, the reference in counts"},
+        {"counts per second", YUnitCountsPerSecond, c_points, SpectrumFormatEvenX,
+         L"the sample is in counts per second, the reference in counts"},
+        {"other points", YUnitCounts, c_points + 1, SpectrumFormatCommonX,
+         L"the sample and the reference have other X axes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempFolder own;
+        parameters->Folder->SetFormat(own.Wide());
+        parameters->SpectrumFormat = c.format;
+        const auto results = Channel(false, c.referencePoints);
+        const CTavrinException error = TestSupport::Raised([&] {
+            io->SaveResults(*results, true, nullptr, nullptr, XUnitNanometers, c.processing, false, false);
+        });
+        EXPECT_THAT(error.GetFullMessage(), HasSubstr(c.reason));
+        EXPECT_THAT(error.GetFullMessage(), HasSubstr(L"Save one file per role"));
+        EXPECT_TRUE(own.Names().empty());
+        // One file per role takes them.
+        io->SaveResults(*results, false, nullptr, nullptr, XUnitNanometers, c.processing, false, false);
+        EXPECT_EQ(own.Names(), (std::vector<std::string>{"Dark_S.spc", "Reference_S.spc", "Sample_S.spc"}));
+    }
+    // A file of own X arrays takes spectra of other points.
+    parameters->Folder->SetFormat(folder.Wide());
+    parameters->SpectrumFormat = SpectrumFormatOwnX;
+    const auto results = Channel(false, c_points + 1);
+    io->SaveResults(*results, true, nullptr, nullptr, XUnitNanometers, YUnitCounts, false, false);
+    EXPECT_EQ(SubfileCount(folder / "S.spc"), 3);
+}
+
+TEST_F(HostSave, ADamagedRunningIndexFileCountsAsZeroAndReplacesNoEarlierFile) {
+    parameters->FileNameMode = FileNameModeIncrement;
+    TestSupport::WriteTextFile(folder / "S_000000.spc", "earlier");
+    TestSupport::WriteTextFile(folder / "S.spc_Index.xml", "<?xml version=\"1.0\"?>\n<NextIndex>4");
+    ::testing::internal::CaptureStderr();
+    const std::wstring path = Save();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Name(path), "S_000001.spc");
+    EXPECT_EQ(ReadBytes(folder / "S_000000.spc"), "earlier");
+    EXPECT_THAT(log, HasSubstr("S.spc_Index.xml is damaged"));
+    EXPECT_THAT(TestSupport::ReadTextFile(folder / "S.spc_Index.xml"), HasSubstr("<NextIndex>2</NextIndex>"));
+}
+
+TEST_F(HostSave, OnePathLimitForLoadLoadAllAndSave) {
+    const fs::path longFolder = folder.Path() / std::string(300, 'd');
+    const std::wstring longFile = (longFolder / "S.spc").wstring();
+    parameters->Folder->SetFormat(longFolder.wstring());
+    const std::function<void()> calls[] = {
+        [&] { io->Load(longFile); },
+        [&] { io->LoadAll(longFile, nullptr); },
+        [&] { Save(); },
+        [&] {
+            io->SaveResults(*Channel(false), false, nullptr, nullptr, XUnitNanometers, YUnitCounts, false,
+                            false);
+        },
+    };
+    for (const auto& call : calls) {
+        const CTavrinException error = TestSupport::Raised(call);
+        EXPECT_EQ(static_cast<std::uint32_t>(error.GetHResult()), 0x800700CEU);
+        EXPECT_THAT(error.GetFullMessage(), HasSubstr(L"a path may have at most 260 characters"));
+    }
+    EXPECT_TRUE(folder.Names().empty());
 }
 
 class OtherParameters final : public SaveSpectrumParametersBase {};

@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Tavrin::Kyt::QuilletSpc {
@@ -91,21 +93,45 @@ TEST(ConcurrentSaves, AppendsAllLandAndEveryFileLoads) {
             p.Append = true;
             p.SafeAppendMode = safe;
         }));
-        // A saver that finds the file busy moves on to a file with a running index; none is lost, and each
-        // file is whole: its sub-files, each a 32-byte header and 64 values behind one common X array, end
-        // where its log block begins.
-        std::int32_t total = 0;
-        for (const auto& name : folder.Names()) {
-            if (name.ends_with(".spc")) {
-                const std::string bytes = ReadBytes(folder / name);
-                const auto count = ValueAt<std::int32_t>(bytes, 24);
-                total += count;
-                EXPECT_EQ(ValueAt<std::uint32_t>(bytes, 248), 512 + 4 * 64 + count * (32 + 4 * 64)) << name;
-            }
-        }
-        EXPECT_EQ(total, c_savers * c_savesEach);
-        EXPECT_TRUE(std::filesystem::exists(folder / "S.spc"));
+        // A saver that finds the file busy waits for it: the series stays in one file, which is whole: its
+        // sub-files, each a 32-byte header and 64 values behind one common X array, end where its log
+        // block begins.
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"S.spc"});
+        const std::string bytes = ReadBytes(folder / "S.spc");
+        const auto count = ValueAt<std::int32_t>(bytes, 24);
+        EXPECT_EQ(count, c_savers * c_savesEach);
+        EXPECT_EQ(ValueAt<std::uint32_t>(bytes, 248), 512 + 4 * 64 + count * (32 + 4 * 64));
     }
+}
+
+TEST(ConcurrentSaves, ThreadsOfOneHostAppendingToOneNameKeepOneFile) {
+    constexpr int c_threads = 8;
+    constexpr int c_savesPerThread = 5;
+    const TempFolder folder;
+    const auto io = LoadedPlugin::Get().MakeFileIo();
+    const auto parameters = LoadedPlugin::Get().MakeParameters();
+    parameters->Folder->SetFormat(folder.Wide());
+    parameters->Name->SetFormat(L"S");
+    parameters->Append = true;
+    const Spectrum spectrum = MakeSpectrum(64);
+    std::atomic<int> failures{0};
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < c_threads; ++t) {
+            threads.emplace_back([&] {
+                for (int k = 0; k < c_savesPerThread; ++k) {
+                    try {
+                        io->SaveSpectrum(spectrum, nullptr, parameters.get(), L"");
+                    } catch (...) {
+                        ++failures;
+                    }
+                }
+            });
+        }
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"S.spc"});
+    EXPECT_EQ(SubfileCounts(folder), std::vector<std::int32_t>{c_threads * c_savesPerThread});
 }
 
 } // namespace

@@ -71,18 +71,14 @@ TEST_F(FileAppendCheckTest, ReadOnlyFileIsRefusedUnlessItIsACpfFile) {
     EXPECT_FALSE(CanAppendToFile(FileOfSize("big.cpf", 100'000), 0));
 }
 
-// An open-file-description lock held through another open file is what another process's lock is.
-TEST_F(FileAppendCheckTest, FileThatAnotherWriterHoldsIsRefusedAndReadersDoNotCount) {
+// An open-file-description lock held through another open file is what another process's lock is: a save
+// waits for it instead of moving on to another file.
+TEST_F(FileAppendCheckTest, LocksOfOtherWritersAndReadersDoNotCount) {
     const std::wstring path = FileOfSize("data.spc", 10);
-    {
-        const auto writer = Lock(path, Platform::LockKind::Exclusive);
-        EXPECT_FALSE(CanAppendToFile(path, -1));
-    }
-    {
-        const auto reader = Lock(path, Platform::LockKind::Shared);
+    for (const auto kind : {Platform::LockKind::Exclusive, Platform::LockKind::Shared}) {
+        const auto other = Lock(path, kind);
         EXPECT_TRUE(CanAppendToFile(path, -1));
     }
-    EXPECT_TRUE(CanAppendToFile(path, -1));
 }
 
 TEST_F(FileAppendCheckTest, TestLeavesTheFileAsItWas) {

@@ -133,10 +133,14 @@ TEST_F(FileNameTest, DamagedIndexFiles) {
     TestSupport::WriteTextFile(m_folder / "Sample.spc_Index.xml", "");
     EXPECT_EQ(Take(), L"Sample_000000.spc");
 
+    // Cut short: read as 0 and noted on the error log; the save takes the index and writes the file anew.
     TestSupport::WriteTextFile(m_folder / "Sample.spc_Index.xml", "<NextIndex>4");
-    const auto error = Raised([&] { Take(); });
-    EXPECT_EQ(error.GetMessage(), L"unexpected end of input");
-    EXPECT_EQ(TestSupport::ReadTextFile(m_folder / "Sample.spc_Index.xml"), "<NextIndex>4");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Take(), L"Sample_000000.spc");
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                HasSubstr("Sample.spc_Index.xml is damaged and read as index 0: unexpected end of input"));
+    EXPECT_THAT(TestSupport::ReadTextFile(m_folder / "Sample.spc_Index.xml"),
+                HasSubstr("<NextIndex>1</NextIndex>"));
 
     WriteIndex("Sample.spc_Index.xml", "2147483647");
     EXPECT_THAT(Raised([&] { Take(); }).GetFullMessage(), HasSubstr(L"largest value"));

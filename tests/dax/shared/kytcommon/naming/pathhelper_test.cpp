@@ -31,11 +31,12 @@ TEST(PathHelperTest, CombineJoinsAndMakesCanonical) {
 
 TEST(PathHelperTest, CombineKeepsBelowThePathLimit) {
     const std::wstring dir(200, L'd');
-    EXPECT_EQ(PathCombineW(dir, std::wstring(58, L'f')).size(), 259U);
-    const auto error = Raised([&] { PathCombineW(dir, std::wstring(59, L'f')); });
-    EXPECT_EQ(error.GetHResult(), c_hrCheckFailed);
-    EXPECT_THAT(error.GetFullMessage(), HasSubstr(L"'dir.length() + file.length() + 1 < MAX_PATH'"));
-    EXPECT_THAT(error.GetLocation(), HasSubstr(L"Tavrin::Kyt::Common::PathCombineW"));
+    EXPECT_EQ(PathCombineW(dir, std::wstring(59, L'f')).size(), 260U);
+    const auto error = Raised([&] { PathCombineW(dir, std::wstring(60, L'f')); });
+    // The one path message of every load and save, with the Windows code for a name too long.
+    EXPECT_EQ(static_cast<std::uint32_t>(error.GetHResult()), 0x800700CEU);
+    EXPECT_EQ(error.GetText(), L"The path '" + dir + L"/" + std::wstring(60, L'f') +
+                                   L"' is 261 characters long; a path may have at most 260 characters.");
 }
 
 TEST(PathHelperTest, CreateDirectoryMakesEveryMissingParent) {

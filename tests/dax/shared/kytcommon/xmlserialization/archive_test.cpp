@@ -9,6 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include <limits>
 #include <stdexcept>
 
@@ -136,11 +139,26 @@ TEST_F(ArchiveTest, DoublesHaveFifteenDigitsUnlessMoreAreNeeded) {
     const struct {
         double value;
         const char* text;
-    } cases[] = {{8.5e-07, "8.5e-07"}, {0.1, "0.1"}, {1e20, "1e+20"}, {1.0 / 3.0, "0.33333333333333331"}};
+    } cases[] = {
+        {8.5e-07, "8.5e-07"},
+        {0.1, "0.1"},
+        {1e20, "1e+20"},
+        {1.0 / 3.0, "0.33333333333333331"},
+        // 7 to 15 significant digits: as many as the value needs, neither 6 nor 17.
+        {1.23456789, "1.23456789"},
+        {1234567.0, "1234567"},
+        {1.23456789e-05, "1.23456789e-05"},
+        {0.123456789012345, "0.123456789012345"},
+        {-98765.4321, "-98765.4321"},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         Sample sample;
         sample.Ratio = c.value;
-        EXPECT_THAT(ElementLines(Write(sample)), ::testing::Contains(std::string("Sample/Ratio: ") + c.text));
+        const std::string document = Write(sample);
+        EXPECT_THAT(ElementLines(document), ::testing::Contains(std::string("Sample/Ratio: ") + c.text));
+        const double read = ReadInto(document, Sample()).Ratio;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(c.value));
     }
 }
 
