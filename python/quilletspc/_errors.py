@@ -42,8 +42,8 @@ class Error(Exception):
 class SystemFileError(Error, OSError):
     """An Error whose cause is the system's: also an OSError, with errno."""
 
-    def __init__(self, message, code=0, location="", filename=None):
-        OSError.__init__(self, _WINDOWS_TO_ERRNO.get(code & 0xFFFF, 0) or None, message, filename)
+    def __init__(self, message, code=0, location="", filename=None, number=None):
+        OSError.__init__(self, number, message, filename)
         self.message = message
         self.code = code
         self.location = location
@@ -66,15 +66,17 @@ class FileExistsSystemError(SystemFileError, FileExistsError):
 
 _OS_FLAVOURS = {
     _errno.ENOENT: FileNotFoundSystemError,
+    _errno.ENOTDIR: FileNotFoundSystemError,
     _errno.EACCES: PermissionSystemError,
     _errno.EEXIST: FileExistsSystemError,
 }
 
 
-def _error_of(code, message, location, filename):
-    """The exception for a module error (called by the extension)."""
-    if code & 0xFFFF0000 == _SYSTEM_FACILITY:
-        number = _WINDOWS_TO_ERRNO.get(code & 0xFFFF)
-        flavour = _OS_FLAVOURS.get(number, SystemFileError)
-        return flavour(message, code, location, filename or None)
-    return Error(message, code, location, filename or None)
+def _error_of(code, message, location, filename, cause=0):
+    """The exception for a module error (called by the extension): an OSError flavour when the code is a
+    system error's or the system cannot reach the file (cause: its errno), else Error."""
+    number = _WINDOWS_TO_ERRNO.get(code & 0xFFFF) if code & 0xFFFF0000 == _SYSTEM_FACILITY else cause or None
+    if number is None:
+        return Error(message, code, location, filename or None)
+    flavour = _OS_FLAVOURS.get(number, SystemFileError)
+    return flavour(message, code, location, filename or None, number)

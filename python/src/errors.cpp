@@ -2,7 +2,9 @@
 
 #include "platform/unicode.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <sys/stat.h>
 
 namespace QuilletPython {
 
@@ -16,9 +18,12 @@ void RaiseModuleError(const Tavrin::CTavrinException& error, const std::string& 
         message = path + ": " + message;
     }
     const auto code = static_cast<std::uint32_t>(error.GetHResult());
+    // A file that the system cannot reach is the system's cause, whatever the module's code says of it.
+    struct stat status {};
+    const int cause = !path.empty() && stat(path.c_str(), &status) != 0 ? errno : 0;
     // The classes live in Python, where the OSError flavours are chosen by the code.
     const py::object exception = py::module_::import("quilletspc._errors")
-                                     .attr("_error_of")(code, message, ToUtf8(error.GetLocation()), path);
+                                     .attr("_error_of")(code, message, ToUtf8(error.GetLocation()), path, cause);
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
     throw py::error_already_set();
 }

@@ -84,7 +84,8 @@ std::string Save(const py::object& spectrumArgument, const SaveOptions& options,
         }
     }
     const int format = CheckedFormat(options.format);
-    return Guarded(module, [&] {
+    // Failures name the folder the spectrum goes to.
+    return Guarded(options.folder.value_or(""), [&] {
         const HostModule& host = HostModule::At(module);
         auto parameters = host.MakeParameters();
         // Formatters of their own, so that the factory's defaults are not changed under other saves.
