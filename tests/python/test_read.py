@@ -76,7 +76,8 @@ class SameAsSpctool(TemporaryFolderTest):
         path = self.written_example()
         spectrum = quilletspc.load(path)
         self.assertSameSpectrum(spectrum, spctool("load", path))
-        self.assertEqual(spectrum.time, datetime.datetime(2024, 3, 5, 14, 7, 0, 250000))
+        # The example's own time stamp, 2024-03-05_14-07-00-000.
+        self.assertEqual(spectrum.time, datetime.datetime(2024, 3, 5, 14, 7))
 
     def test_read_of_another_kind_matches_load_all_any(self):
         path = self.lay("integer.spc", integer_file(100.0, 300.0, [[10, 20, 30], [-5, 0, 5]], [2.5, 7.0],
@@ -93,7 +94,9 @@ class SameAsSpctool(TemporaryFolderTest):
     def test_memo_and_log_text_match_info(self):
         path = self.written_example()
         info = spctool("info", "--json", path)
-        self.assertIn(quilletspc.read(path).log_text, str(info))
+        file = quilletspc.read(path)
+        self.assertEqual(file.memo, info["mainHeader"]["fcmnt"])
+        self.assertEqual(file.log_text, info["logBlock"]["text"])
 
 
 if __name__ == "__main__":
