@@ -22,8 +22,9 @@ void RaiseModuleError(const Tavrin::CTavrinException& error, const std::string& 
     struct stat status {};
     const int cause = !path.empty() && stat(path.c_str(), &status) != 0 ? errno : 0;
     // The classes live in Python, where the OSError flavours are chosen by the code.
-    const py::object exception = py::module_::import("quilletspc._errors")
-                                     .attr("_error_of")(code, message, ToUtf8(error.GetLocation()), path, cause);
+    const py::object exception =
+        py::module_::import("quilletspc._errors")
+            .attr("_error_of")(code, message, ToUtf8(error.GetLocation()), path, cause);
     PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exception.ptr())), exception.ptr());
     throw py::error_already_set();
 }
