@@ -9,6 +9,7 @@ packages=(
   dpkg-dev
   libboost-system-dev libmsgsl-dev libxml2-dev libfmt-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev strace
+  pybind11-dev python3-dev python3-numpy
 )
 missing=()
 for package in "${packages[@]}"; do
