@@ -3,6 +3,7 @@
 // is reported, and a summary counts the converted and the refused files.
 #include "anyspcspectra.h"
 #include "commands.h"
+#include "evenspacing.h"
 #include "fileaccess.h"
 #include "spectraoutput.h"
 #include "spectrumsources.h"
@@ -50,11 +51,15 @@ std::string OutputOf(const ConvertOptions& options, const std::string& file) {
            options.to;
 }
 
-// Sub-files that share their X keep one X array; others keep one each.
+// Sub-files that share their X keep one X array, as first and last value when evenly spaced (so that the
+// values are not rounded to floats); others keep one each.
 QuilletSpc::SpectrumFormat FormatOf(const std::vector<Common::Spectrum>& spectra) {
     const bool shared = std::all_of(spectra.begin(), spectra.end(),
                                     [&](const Common::Spectrum& s) { return s.X() == spectra.front().X(); });
-    return shared ? QuilletSpc::SpectrumFormatCommonX : QuilletSpc::SpectrumFormatOwnX;
+    if (!shared) {
+        return QuilletSpc::SpectrumFormatOwnX;
+    }
+    return EvenlySpaced(spectra.front().X()) ? QuilletSpc::SpectrumFormatEvenX : QuilletSpc::SpectrumFormatCommonX;
 }
 
 void WriteSpc(const std::string& output, const std::vector<Common::Spectrum>& spectra) {

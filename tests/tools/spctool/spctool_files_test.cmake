@@ -223,6 +223,105 @@ elseif(CASE STREQUAL "refusals")
     message(FATAL_ERROR "a refused write left a file")
   endif()
 
+elseif(CASE STREQUAL "usererrors")
+  # Each refusal as a user meets it: the exact first line on standard error, and the exit code.
+  file(WRITE "${WORK_DIR}/text.spc" "wavelength,counts\n1,2\n")
+  file(WRITE "${WORK_DIR}/uneven.csv" "1,5\n2,6\n4,7\n")
+  file(WRITE "${WORK_DIR}/nan.csv" "x,y\n1,2\n2,nan\n")
+  file(WRITE "${WORK_DIR}/locked.spc" "")
+  file(CHMOD "${WORK_DIR}/locked.spc" PERMISSIONS OWNER_WRITE)
+  spctool(0 write "${EXAMPLE}" "${WORK_DIR}/own.spc")
+  set(cases
+    "2|bogus|spctool: unknown sub-command 'bogus'<sc> the sub-commands are: plugins, write, load, load-all, info, append, save, save-channel, plot, convert"
+    "2|load-all --frob x.spc|The following argument was not expected: --frob"
+    "2|plot --width 9000 --height 9000 -o p.png x.spc|spctool: --width 9000 x --height 9000 is more than the largest picture, 16 million pixels"
+    "2|write --y-unit furlongs x.csv y.spc|spctool: --y-unit: \"furlongs\" is no Y unit<sc> the names are: counts, cps (countspersecond), transmittance, reflectance, absorbance, kubelka-munk, percent"
+    "1|load-all ${WORK_DIR}/nosuch.spc|spctool: ${WORK_DIR}/nosuch.spc: no such file"
+    "1|info ${WORK_DIR}/text.spc|spctool: ${WORK_DIR}/text.spc: is not an SPC file"
+    "1|load-all ${WORK_DIR}/text.spc|spctool: ${WORK_DIR}/text.spc: is not an SPC file"
+    "1|load ${WORK_DIR}/nosuch.spc|spctool: ${WORK_DIR}/nosuch.spc: no such file"
+    "1|load-all ${WORK_DIR}|spctool: ${WORK_DIR}: is a folder, not a file"
+    "1|plot -o ${WORK_DIR}/nodir/p.png ${WORK_DIR}/own.spc|spctool: ${WORK_DIR}/nodir/p.png: no such folder ${WORK_DIR}/nodir"
+    "1|write --format 0 ${WORK_DIR}/uneven.csv ${WORK_DIR}/u.spc|spctool: ${WORK_DIR}/uneven.csv: its X values are not evenly spaced (point 1 (x = 2) lies 0.5 from its evenly spaced place)<sc> --format 0 keeps only the first and the last<sc> use --format 1 or 2, or --uneven to write them evenly spaced all the same"
+    "1|write ${WORK_DIR}/nan.csv ${WORK_DIR}/n.spc|spctool: The input is not a spectrum: line 3 holds \"nan\", which is no finite number<sc> spctool takes none from CSV: 2,nan"
+    "1|write ${EXAMPLE} ${WORK_DIR}/nodir/a.spc|spctool: ${WORK_DIR}/nodir/a.spc: no such folder ${WORK_DIR}/nodir"
+  )
+  # Root reads what its permissions forbid others.
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT uid STREQUAL "0")
+    list(APPEND cases "1|load-all ${WORK_DIR}/locked.spc|spctool: ${WORK_DIR}/locked.spc: permission denied")
+  endif()
+  foreach(case IN LISTS cases)
+    string(REPLACE "|" ";" fields "${case}")
+    list(GET fields 0 code)
+    list(GET fields 1 command)
+    list(GET fields 2 expected)
+    string(REPLACE "<sc>" ";" expected "${expected}")
+    separate_arguments(arguments UNIX_COMMAND "${command}")
+    spctool(${code} ${arguments})
+    string(REGEX MATCH "^[^\n]*" first "${ERR}")
+    if(NOT first STREQUAL expected)
+      message(FATAL_ERROR "spctool ${command}: first line\n  '${first}'\nexpected\n  '${expected}'")
+    endif()
+    if(ERR MATCHES "This condition is false")
+      message(FATAL_ERROR "spctool ${command} quoted a check without --verbose:\n${ERR}")
+    endif()
+  endforeach()
+  # The good runs leave nothing behind.
+  foreach(name u.spc n.spc)
+    if(EXISTS "${WORK_DIR}/${name}")
+      message(FATAL_ERROR "a refused write left ${name}")
+    endif()
+  endforeach()
+  # Several files: each headed by its name, a failing one reported and the others read; exit 1.
+  spctool(1 load-all --summary "${WORK_DIR}/own.spc" "${WORK_DIR}/nosuch.spc" "${FOREIGN}/s_xy.spc")
+  expect_match("${OUT}" "^==> [^\n]*own.spc <==\n0: 81 points[^\n]*\ntotal: 1 sub-files, 81 points\n==> [^\n]*s_xy.spc <==\n")
+  expect_match("${ERR}" "nosuch.spc: no such file\n")
+  spctool(0 info "${WORK_DIR}/own.spc" "${FOREIGN}/m_ordz.spc")
+  expect_match("${OUT}" "^==> [^\n]*own.spc <==\nFile: [^\n]*\n.*==> [^\n]*m_ordz.spc <==\nFile: ")
+  spctool(0 --help)
+  expect_match("${OUT}" "Exit codes: 0 success, 1 failure, 2 usage error")
+
+elseif(CASE STREQUAL "convert")
+  # Every foreign file converted to CSV holds what load-all --csv prints; the refused ones are counted.
+  file(GLOB foreign "${FOREIGN}/*.spc" "${FOREIGN}/*.SPC")
+  list(LENGTH foreign total)
+  file(MAKE_DIRECTORY "${WORK_DIR}/csv" "${WORK_DIR}/spc")
+  execute_process(COMMAND "${SPCTOOL}" convert --to csv -o "${WORK_DIR}/csv" -j 2 ${foreign}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX MATCH "spctool: converted ([0-9]+) files, refused ([0-9]+)\n$" summary "${err}")
+  if(NOT summary)
+    message(FATAL_ERROR "convert printed no summary:\n${err}")
+  endif()
+  set(converted 0)
+  foreach(file IN LISTS foreign)
+    get_filename_component(name "${file}" NAME_WE)
+    execute_process(COMMAND "${SPCTOOL}" load-all --csv "${file}" RESULT_VARIABLE loaded OUTPUT_VARIABLE printed
+                    ERROR_QUIET)
+    if(loaded EQUAL 0)
+      file(READ "${WORK_DIR}/csv/${name}.csv" written)
+      if(NOT written STREQUAL printed)
+        message(FATAL_ERROR "convert wrote another ${name}.csv than load-all --csv prints")
+      endif()
+      math(EXPR converted "${converted} + 1")
+    elseif(EXISTS "${WORK_DIR}/csv/${name}.csv")
+      message(FATAL_ERROR "convert wrote ${name}.csv, which load-all refuses")
+    endif()
+  endforeach()
+  math(EXPR refused "${total} - ${converted}")
+  if(NOT CMAKE_MATCH_1 EQUAL converted OR NOT CMAKE_MATCH_2 EQUAL refused)
+    message(FATAL_ERROR "convert counted ${CMAKE_MATCH_1} converted, ${CMAKE_MATCH_2} refused; expected ${converted}, ${refused}")
+  endif()
+  if((refused EQUAL 0 AND NOT result EQUAL 0) OR (refused GREATER 0 AND NOT result EQUAL 1))
+    message(FATAL_ERROR "convert exit code ${result} with ${refused} refused")
+  endif()
+  # As SPC files of the module, read back by LoadAll itself: the values as floats, the sub-files, the units.
+  spctool(0 convert --to spc -o "${WORK_DIR}/spc" "${FOREIGN}/m_ordz.spc")
+  spctool(0 load-all --strict --summary "${WORK_DIR}/spc/m_ordz.spc")
+  expect_match("${OUT}" "^0: 857 points, X 698.23 to 4000.35 Wavenumber, Y [^\n]* Absorbance, ")
+  expect_match("${OUT}" "\ntotal: 10 sub-files, 8570 points\n$")
+  spctool(2 convert --to xls -o "${WORK_DIR}/spc" "${FOREIGN}/m_ordz.spc")
+
 else()
   message(FATAL_ERROR "unknown case ${CASE}")
 endif()
