@@ -152,6 +152,10 @@ std::vector<Spectrum> SpectraFromCsv(std::istream& in, const CsvUnits& units) {
     };
     std::string line;
     for (std::size_t number = 1; std::getline(in, line); ++number) {
+        // A UTF-8 byte order mark, as spreadsheets write it, is no part of the first line.
+        if (number == 1 && line.starts_with("\xEF\xBB\xBF")) {
+            line.erase(0, 3);
+        }
         if (Trimmed(line).empty()) {
             endBlock();
             continue;

@@ -51,8 +51,10 @@ std::string Folded(std::string_view text) {
     return folded;
 }
 
+// By name, or, where numbers are taken (options, not column titles), by the unit's number.
 template <typename Unit, std::size_t N>
-std::optional<Unit> Find(const std::array<UnitNames<Unit>, N>& table, std::string_view name) {
+std::optional<Unit> Find(const std::array<UnitNames<Unit>, N>& table, std::string_view name,
+                         bool numbers = true) {
     const std::string folded = Folded(name);
     for (const auto& entry : table) {
         if (Folded(entry.model) == folded ||
@@ -62,7 +64,7 @@ std::optional<Unit> Find(const std::array<UnitNames<Unit>, N>& table, std::strin
         }
     }
     for (const auto& entry : table) {
-        if (name == std::to_string(static_cast<int>(entry.unit))) {
+        if (numbers && name == std::to_string(static_cast<int>(entry.unit))) {
             return entry.unit;
         }
     }
@@ -86,11 +88,11 @@ template <typename Unit, std::size_t N>
 std::optional<Unit> OfTitle(const std::array<UnitNames<Unit>, N>& table, std::string_view title) {
     const auto open = title.find('(');
     const auto close = title.find(')', open);
-    if (const auto unit = Find(table, title.substr(0, open))) {
+    if (const auto unit = Find(table, title.substr(0, open), false)) {
         return unit;
     }
     if (open != std::string_view::npos && close != std::string_view::npos) {
-        return Find(table, title.substr(open + 1, close - open - 1));
+        return Find(table, title.substr(open + 1, close - open - 1), false);
     }
     return std::nullopt;
 }

@@ -104,7 +104,8 @@ TEST(SpectrumSources, AFileThatCountsNoSubfileIsOneSpectrumWithIntegerAndFloatY)
         const std::string path = (folder.Path() / "uncounted.spc").string();
         WriteBytes(path, UncountedFile(c.floatY));
         std::ostringstream notes;
-        const auto curves = CurvesOf(LoadSpectraForTool(path, false, notes));
+        const ToolSpectra read = LoadSpectraForTool(path, false, notes);
+        const auto curves = CurvesOf(read);
         ASSERT_EQ(curves.size(), 1U) << c.floatY;
         EXPECT_EQ(Doubles(curves[0].x.begin(), curves[0].x.end()), (Doubles{10.0, 20.0, 30.0}));
         EXPECT_EQ(Doubles(curves[0].y.begin(), curves[0].y.end()), c.y);
