@@ -1,4 +1,4 @@
-// Reads every SPC file of other programs in the foreign data folder with `spctool load-all --any` and holds
+// Reads every SPC file of other programs in the foreign data folder with `spctool load-all` and holds
 // the X and Y values against those that the independent reader spc-parser reads from the same bytes.
 // Usage: node anyspc_interop.js SPCTOOL FOREIGN_DIR
 //
@@ -30,7 +30,7 @@ const files = fs.readdirSync(foreignDir).filter((f) => /\.spc$/i.test(f)).sort()
 check(files.length > 0, `no SPC files in ${foreignDir}`);
 for (const name of files) {
   const file = path.join(foreignDir, name);
-  const ours = JSON.parse(execFileSync(spctool, ['load-all', '--any', file],
+  const ours = JSON.parse(execFileSync(spctool, ['load-all', file],
     { maxBuffer: 1 << 28, stdio: ['ignore', 'pipe', 'ignore'] }).toString());
   const theirs = parse(fs.readFileSync(file)).spectra;
   check(ours.length === theirs.length, `${name}: ${ours.length} sub-files, spc-parser ${theirs.length}`);

@@ -1,13 +1,20 @@
 // spctool append: spectra from JSON or CSV as further sub-files of an SPC file.
 #include "commands.h"
+#include "evenspacing.h"
+#include "fileaccess.h"
+#include "spcfilekind.h"
 #include "spectrumtext.h"
+#include "unitnames.h"
+#include "usererror.h"
 
 #include "platform/unicode.h"
 #include "safeappend.h"
 #include "savespectrumparametersspc.h"
+#include "stringhelper.h"
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,22 +24,54 @@ namespace {
 
 using namespace Tavrin::Kyt;
 using Tavrin::Platform::FromUtf8;
+using Tavrin::Platform::ToUtf8;
 
 struct AppendOptions {
     int format = QuilletSpc::SpectrumFormatCommonX;
     bool safe = false;
-    std::string xUnit = "Pixel";
-    std::string yUnit = "Counts";
+    bool uneven = false;
+    std::optional<std::string> xUnit;
+    std::optional<std::string> yUnit;
     std::vector<std::string> inputs;
     std::string target;
 };
 
 void Run(const AppendOptions& options) {
-    // Every input is read before the target is touched.
+    RequireReadable(options.target);
+    // CSV without units takes those of the target, so that its sub-files agree.
+    const auto targetUnits = OwnUnitsOf(options.target);
+    CsvUnits units;
+    if (targetUnits) {
+        units.xDefault = targetUnits->x;
+        units.yDefault = targetUnits->y;
+    }
+    if (options.xUnit) {
+        units.x = XUnitOfOption("--x-unit", *options.xUnit);
+    }
+    if (options.yUnit) {
+        units.y = YUnitOfOption("--y-unit", *options.yUnit);
+    }
+    // Every input is read and checked before the target is touched.
     std::vector<Common::Spectrum> spectra;
     for (const std::string& input : options.inputs) {
-        spectra.push_back(ReadSpectrumFile(input, XUnitOfOption("--x-unit", options.xUnit),
-                                           YUnitOfOption("--y-unit", options.yUnit)));
+        for (Common::Spectrum& spectrum : ReadSpectraFile(input, units)) {
+            if (targetUnits && spectrum.XUnit() != targetUnits->x) {
+                throw UserError(input + ": its X unit (" + ToUtf8(Common::ToString(spectrum.XUnit())) +
+                                ") is not that of " + options.target + " (" +
+                                ToUtf8(Common::ToString(targetUnits->x)) +
+                                "); the sub-files of one file share their X unit");
+            }
+            if (targetUnits && spectrum.YUnit() != targetUnits->y) {
+                throw UserError(input + ": its Y unit (" + ToUtf8(YUnitName(spectrum.YUnit())) +
+                                ") is not that of " + options.target + " (" +
+                                ToUtf8(YUnitName(targetUnits->y)) +
+                                "); the sub-files of one file share their Y unit");
+            }
+            if (options.format == QuilletSpc::SpectrumFormatEvenX && !options.uneven) {
+                RequireEvenlySpaced(input, spectrum.X());
+            }
+            spectra.push_back(std::move(spectrum));
+        }
     }
     QuilletSpc::SaveSpectrumParametersSpc parameters;
     parameters.SpectrumFormat = static_cast<QuilletSpc::SpectrumFormat>(options.format);
@@ -52,13 +91,15 @@ void AddAppendCommand(CLI::App& app) {
                      "0: evenly spaced common X, 1: an X array with every spectrum, 2: one common X array")
         ->check(CLI::IsMember({0, 1, 2}))
         ->capture_default_str();
+    command->add_flag("--uneven", options->uneven, c_unevenHelp);
     command->add_flag("--safe", options->safe,
                       "Append to a copy that replaces the file only when every spectrum is in; without it a "
                       "failure keeps the spectra appended before it");
-    command->add_option("--x-unit", options->xUnit, "X unit of CSV input")->capture_default_str();
-    command->add_option("--y-unit", options->yUnit, "Y unit of CSV input")->capture_default_str();
-    command->add_option("INPUT", options->inputs, "Spectra as JSON or CSV (x,y per line), appended in order")
-        ->required();
+    command->add_option("--x-unit", options->xUnit,
+                        "X unit of CSV input (default: the header's, else the target's): " + XUnitNames());
+    command->add_option("--y-unit", options->yUnit,
+                        "Y unit of CSV input (default: the header's, else the target's): " + YUnitNames());
+    command->add_option("INPUT", options->inputs, "Spectra as JSON or CSV, appended in order")->required();
     command->add_option("TARGET", options->target, "The SPC file to append to")->required();
     // The last positional is the target, however many inputs come before it.
     command->positionals_at_end();

@@ -1,8 +1,11 @@
 // spctool info: the records of an SPC file in the new or the old format: headers, flags, sub-files, log
 // block.
 #include "commands.h"
+#include "fileaccess.h"
 #include "infojson.h"
 #include "inforecords.h"
+#include "spcfilekind.h"
+#include "usererror.h"
 
 #include "conversion/anyspcunits.h"
 #include "diagnostics/tavrinexception.h"
@@ -20,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Spctool {
 
@@ -208,7 +212,7 @@ bool RunOld(const std::string& fileName, bool json) {
     return true;
 }
 
-void Run(const std::string& fileName, bool json) {
+void Show(const std::string& fileName, bool json) {
     if (RunOld(fileName, json)) {
         return;
     }
@@ -229,16 +233,70 @@ void Run(const std::string& fileName, bool json) {
     PrintLogBlock(records);
 }
 
+struct InfoOptions {
+    bool json = false;
+    bool strict = false;
+    std::vector<std::string> files;
+};
+
+// The records of one file; failures in the user's words, naming the file.
+void ShowFile(const std::string& fileName, const InfoOptions& options) {
+    RequireReadable(fileName);
+    try {
+        const SpcFileKind kind = SpcFileKindOf(fileName);
+        if (kind.kind == SpcKind::NotSpc) {
+            throw UserError(fileName + ": is not an SPC file");
+        }
+        if (kind.kind == SpcKind::BigEndian) {
+            throw UserError(fileName + ": is an SPC file " + kind.what + ", which spctool does not read");
+        }
+        if (options.strict && kind.kind == SpcKind::Other) {
+            throw UserError(fileName + ": is an SPC file " + kind.what +
+                            ", which the module's loader does not read; without --strict info shows it");
+        }
+        Show(fileName, options.json);
+    } catch (const CTavrinException& error) {
+        if (const auto cause = SystemCause(error)) {
+            throw UserError(fileName + ": " + *cause, FullError(error));
+        }
+        throw UserError(PlainMessage(error), FullError(error));
+    }
+}
+
+// Each file in turn, headed by its name when there are several; one that fails is reported and the next
+// one shown.
+int Run(const InfoOptions& options) {
+    int code = 0;
+    for (const std::string& file : options.files) {
+        if (options.files.size() > 1 && !options.json) {
+            std::cout << "==> " << file << " <==\n";
+        }
+        try {
+            ShowFile(file, options);
+        } catch (const std::exception& error) {
+            std::cout.flush();
+            code = ReportError(error);
+        }
+    }
+    return code;
+}
+
 } // namespace
 
 void AddInfoCommand(CLI::App& app) {
-    auto fileName = std::make_shared<std::string>();
-    auto json = std::make_shared<bool>(false);
-    auto* command =
-        app.add_subcommand("info", "Show the records of an SPC file: headers, flags, sub-files, log");
-    command->add_flag("--json", *json, "The same records as one JSON object, for scripts");
-    command->add_option("FILE", *fileName, "SPC file")->required();
-    command->callback([fileName, json] { Run(*fileName, *json); });
+    auto options = std::make_shared<InfoOptions>();
+    auto* command = app.add_subcommand(
+        "info", "Show the records of SPC files of every variant: headers, flags, sub-files, log");
+    command->add_flag("--json", options->json, "The same records as one JSON object per file, for scripts");
+    command->add_flag("--strict", options->strict,
+                      "Refuse files that the module's LoadAll does not read (other SPC variants)");
+    command->add_option("FILE", options->files, "SPC files; several are each headed by their name")
+        ->required();
+    command->callback([options] {
+        if (const int code = Run(*options); code != 0) {
+            throw CLI::RuntimeError(code);
+        }
+    });
 }
 
 } // namespace Spctool

@@ -1,15 +1,18 @@
 // spctool load: the one spectrum of a file that the plug-in wrote, from its binary log.
 #include "commands.h"
+#include "fileaccess.h"
+#include "spcfilekind.h"
 #include "spectrumtext.h"
+#include "usererror.h"
 
 #include "diagnostics/tavrinexception.h"
 #include "platform/unicode.h"
 #include "quilletspcimpl.h"
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace Spctool {
 
@@ -20,19 +23,44 @@ struct LoadOptions {
     std::string file;
 };
 
-// 42006: the file has no binary log.
-constexpr std::wstring_view c_noBinaryLog = L"DaxErrorCode 42006:";
+// The file that Load opens: a name without extension gets ".spc".
+std::string LoadedPath(const std::string& file) {
+    return std::filesystem::path(file).extension().empty() ? file + ".spc" : file;
+}
+
+// Files of other programs have no binary log: they are read from their SPC data by load-all.
+[[noreturn]] void RaiseNotLoaded(const std::string& path, const Tavrin::CTavrinException& error) {
+    if (const auto cause = SystemCause(error)) {
+        throw UserError(path + ": " + *cause, FullError(error));
+    }
+    const SpcFileKind kind = SpcFileKindOf(path);
+    const std::string readBy = "; its sub-files are read with: spctool load-all " + path;
+    switch (kind.kind) {
+    case SpcKind::NotSpc:
+        throw UserError(path + ": is not an SPC file", FullError(error));
+    case SpcKind::BigEndian:
+        throw UserError(path + ": is an SPC file " + kind.what + ", which spctool does not read",
+                        FullError(error));
+    case SpcKind::Other:
+        throw UserError(path + ": is an SPC file " + kind.what + ", which load does not read" + readBy,
+                        FullError(error));
+    case SpcKind::Own:
+        break;
+    }
+    if (!HasBinaryLog(path)) {
+        throw UserError(path + ": has no binary log, which only files that this module writes hold" + readBy,
+                        FullError(error));
+    }
+    throw UserError(PlainMessage(error), FullError(error));
+}
 
 Tavrin::Kyt::Common::Spectrum LoadOne(const std::string& file) {
+    const std::string path = LoadedPath(file);
+    RequireReadable(path);
     try {
         return Tavrin::Kyt::QuilletSpc::QuilletSpcImpl().Load(Tavrin::Platform::FromUtf8(file));
     } catch (const Tavrin::CTavrinException& error) {
-        if (!error.GetFullMessage().starts_with(c_noBinaryLog)) {
-            throw;
-        }
-        // Files of other programs have none: they are read from their SPC data.
-        throw Tavrin::CTavrinException(error.GetFullMessage() +
-                                       L"\nIts sub-files can be read with: spctool load-all FILE");
+        RaiseNotLoaded(path, error);
     }
 }
 

@@ -1,7 +1,9 @@
 // spctool plot: the spectra of SPC files as lines on one chart, written as PNG, SVG or PDF.
 #include "commands.h"
+#include "fileaccess.h"
 #include "hugepages.h"
 #include "plotsource.h"
+#include "usererror.h"
 
 #include "diagnostics/tavrinexception.h"
 #include "platform/filereplace.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -26,6 +29,9 @@ namespace {
 using Tavrin::CTavrinException;
 using Tavrin::Platform::FromUtf8;
 
+// The largest picture: its cost in memory and time grows with its area.
+constexpr std::int64_t c_largestArea = 16'000'000;
+
 struct PlotOptions {
     std::vector<std::string> files;
     std::string output;
@@ -34,6 +40,7 @@ struct PlotOptions {
     int width = 800;
     int height = 500;
     std::string title;
+    bool strict = false;
 };
 
 struct PlottedSpectrum {
@@ -41,24 +48,11 @@ struct PlottedSpectrum {
     PlotCurve curve;
 };
 
-// The reader's refusal, prefixed with the file that it refused.
-PlotSource ReadSource(const std::string& file) {
-    try {
-        return ReadPlotSpectra(file);
-    } catch (const CTavrinException& error) {
-        CTavrinException(FromUtf8(file + " cannot be plotted: " + error.what())).Throw();
-    }
-}
-
 // The sources are read whole before any curve views them, so that none moves under a view.
 std::vector<PlotSource> ReadSources(const PlotOptions& options) {
     std::vector<PlotSource> sources;
     for (const std::string& file : options.files) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(file, error)) {
-            CTavrinException(L"There is no file %1 to plot.").WithArgs(FromUtf8(file)).Throw();
-        }
-        sources.push_back(ReadSource(file));
+        sources.push_back(ReadPlotSpectra(file, options.strict));
     }
     return sources;
 }
@@ -122,6 +116,15 @@ Plot::Chart ChartOf(const std::vector<PlottedSpectrum>& spectra, const PlotOptio
 }
 
 void Run(const PlotOptions& options) {
+    if (std::int64_t{options.width} * options.height > c_largestArea) {
+        throw UserError("--width " + std::to_string(options.width) + " x --height " +
+                            std::to_string(options.height) + " is more than the largest picture, " +
+                            std::to_string(c_largestArea / 1000000) + " million pixels",
+                        {}, c_usageExitCode);
+    }
+    if (const auto problem = FolderProblem(options.output)) {
+        throw UserError(options.output + ": " + *problem);
+    }
     // The format and the selection are known before anything is read, so that a wrong one costs no load.
     const Plot::ImageFormat format = Plot::ImageFormatOf(options.output);
     const auto selection =
@@ -156,13 +159,19 @@ void AddPlotCommand(CLI::App& app) {
         "Raise each line above the one before, by the Y span of all over their number less one");
     command->add_option("--sub", options->sub,
                         "The sub-files of each file to draw, by index from 0: a list such as 0,3-5");
-    command->add_option("--width", options->width, "Width in pixels (points for SVG and PDF)")
+    command->add_option("--width", options->width, "Width in pixels (points for SVG and PDF), 400 to 10000")
         ->capture_default_str()
-        ->check(CLI::Range(400, 20000));
-    command->add_option("--height", options->height, "Height in pixels (points for SVG and PDF)")
+        ->check(CLI::Range(400, 10000));
+    command
+        ->add_option("--height", options->height, "Height in pixels (points for SVG and PDF), 300 to 10000")
         ->capture_default_str()
-        ->check(CLI::Range(300, 20000));
+        ->check(CLI::Range(300, 10000));
     command->add_option("--title", options->title, "A title above the chart");
+    command->add_flag("--strict", options->strict,
+                      "Read with the module's LoadAll alone; files of another SPC variant are refused");
+    command->footer("A picture holds at most " + std::to_string(c_largestArea / 1000000) +
+                    " million pixels (width x height), so that drawing it takes at most a few hundred MB "
+                    "and seconds.");
     command->callback([options] { Run(*options); });
 }
 

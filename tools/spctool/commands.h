@@ -13,5 +13,6 @@ void AddInfoCommand(CLI::App& app);
 void AddAppendCommand(CLI::App& app);
 void AddSaveCommands(CLI::App& app);
 void AddPlotCommand(CLI::App& app);
+void AddConvertCommand(CLI::App& app);
 
 } // namespace Spctool

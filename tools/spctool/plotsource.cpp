@@ -21,8 +21,8 @@ std::vector<PlotCurve> PlotSource::Curves() const {
     return curves;
 }
 
-PlotSource ReadPlotSpectra(const std::string& fileName) {
-    return {LoadSpectraForTool(fileName, /*any=*/true, std::cerr)};
+PlotSource ReadPlotSpectra(const std::string& fileName, bool strict) {
+    return {LoadSpectraForTool(fileName, strict, std::cerr)};
 }
 
 } // namespace Spctool

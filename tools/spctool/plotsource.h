@@ -27,7 +27,7 @@ struct PlotSource {
 };
 
 // LoadAll reads the file; a file that it refuses for its kind is read by the reader of every SPC variant,
-// with a note on standard error. A file that cannot be read raises CTavrinException.
-PlotSource ReadPlotSpectra(const std::string& fileName);
+// with a note on standard error, unless strict. A file that cannot be read raises UserError.
+PlotSource ReadPlotSpectra(const std::string& fileName, bool strict);
 
 } // namespace Spctool

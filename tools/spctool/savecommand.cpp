@@ -1,9 +1,11 @@
 // spctool save and save-channel: the host's save road, with the plug-in module loaded as a host loads it
 // and every save parameter as an option.
 #include "commands.h"
+#include "evenspacing.h"
 #include "loadedmodule.h"
 #include "savenames.h"
 #include "spectrumtext.h"
+#include "unitnames.h"
 
 #include "inputvariables.h"
 #include "measurementchannelresults.h"
@@ -17,12 +19,14 @@
 #include "xmlserialization/xmlwriter.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Spctool {
@@ -228,7 +232,8 @@ void AddSaveOptions(CLI::App& command, SaveOptions& options) {
         "--folder", options.folder,
         "Folder format (placeholders %s, %d, %b take the --var values); default: the current folder");
     command.add_option("--name", options.name,
-                       "File name format; \".spc\" is added when it has no extension");
+                       "File name format; \".spc\" is added when it has no extension (save without it: the "
+                       "input's name)");
     command.add_option("--folder-mode", options.folderMode,
                        "Sub-folders from the time of saving: " + FolderModeNames());
     command.add_option("--file-name-mode", options.fileNameMode,
@@ -237,8 +242,9 @@ void AddSaveOptions(CLI::App& command, SaveOptions& options) {
     command.add_flag("--safe", options.safe,
                      "Append through a copy that takes the file's place when complete");
     command.add_option("--max-size", options.maxSize,
-                       "Size limit in bytes (100000 to 20000000; negative: 10000000) past which the next "
-                       "running index is taken");
+                       "Size limit in bytes (100000 to 20000000; negative: 10000000; a value outside is "
+                       "taken as the nearest limit, which a note names) past which the next running index "
+                       "is taken");
     command
         .add_option("--format", options.format,
                     "0: evenly spaced common X, 1: an X array with every spectrum, 2: one common X array")
@@ -257,19 +263,61 @@ void AddSaveOptions(CLI::App& command, SaveOptions& options) {
 struct SpectrumOptions {
     SaveOptions save;
     std::vector<std::string> inputs;
-    std::string xUnit = "pixel";
-    std::string yUnit = "Counts";
+    std::optional<std::string> xUnit;
+    std::optional<std::string> yUnit;
+    bool uneven = false;
 };
 
-void RunSave(const SpectrumOptions& options) {
-    // Every input is read before anything is saved.
-    std::vector<Common::Spectrum> spectra;
-    for (const std::string& input : options.inputs) {
-        spectra.push_back(ReadSpectrumFile(input, XUnitFromText(options.xUnit, "--x-unit"),
-                                           YUnitFromName(FromUtf8(options.yUnit))));
+// The limits that the module applies to the size limit: a value outside is taken as the nearest.
+constexpr std::int64_t c_smallestSizeLimit = 100'000;
+constexpr std::int64_t c_largestSizeLimit = 20'000'000;
+constexpr std::int64_t c_defaultSizeLimit = 10'000'000;
+
+// A size limit that the module does not take as given is named with the limit it uses.
+void NoteSizeLimit(const SaveOptions& options) {
+    if (!options.maxSize) {
+        return;
     }
+    const std::int64_t given = *options.maxSize;
+    const std::int64_t used = given < 0                     ? c_defaultSizeLimit
+                              : given < c_smallestSizeLimit ? c_smallestSizeLimit
+                              : given > c_largestSizeLimit  ? c_largestSizeLimit
+                                                            : given;
+    if (used != given) {
+        std::cerr << "spctool: note: --max-size " << given << " is "
+                  << (given < 0      ? "negative"
+                      : given < used ? "below the smallest limit"
+                                     : "above the largest limit")
+                  << "; the limit used is " << used << " bytes\n";
+    }
+}
+
+void RunSave(const SpectrumOptions& options) {
+    CsvUnits units;
+    if (options.xUnit) {
+        units.x = XUnitOfOption("--x-unit", *options.xUnit);
+    }
+    if (options.yUnit) {
+        units.y = YUnitOfOption("--y-unit", *options.yUnit);
+    }
+    // Every input is read before anything is saved; each spectrum keeps the name of its input.
+    std::vector<std::pair<std::string, Common::Spectrum>> spectra;
+    for (const std::string& input : options.inputs) {
+        for (Common::Spectrum& spectrum : ReadSpectraFile(input, units)) {
+            if (options.save.format == QuilletSpc::SpectrumFormatEvenX && !options.uneven) {
+                RequireEvenlySpaced(input, spectrum.X());
+            }
+            spectra.emplace_back(std::filesystem::path(input).stem().string(), std::move(spectrum));
+        }
+    }
+    NoteSizeLimit(options.save);
     SaveSession session(options.save);
-    for (const Common::Spectrum& spectrum : spectra) {
+    // Without a name the module would save as ".spc", hidden and replaced by the next save.
+    const bool nameFromInput = session.parameters->Name->GetFormat().empty();
+    for (const auto& [name, spectrum] : spectra) {
+        if (nameFromInput) {
+            session.parameters->Name->SetFormat(FromUtf8(name));
+        }
         std::cout << ToUtf8(session.io->SaveSpectrum(spectrum, &session.variables, nullptr,
                                                      FromUtf8(options.save.custom)))
                   << std::endl;
@@ -285,19 +333,21 @@ struct ChannelOptions {
     bool oneFile = false;
     std::string y = "counts";
     std::optional<std::string> xUnit;
-    std::string inputXUnit = "pixel";
+    std::optional<std::string> inputXUnit;
     bool darkCorrectSample = false;
     bool darkCorrectReference = false;
 };
 
 void RunSaveChannel(const ChannelOptions& options) {
-    const Common::YUnit y = YUnitFromText(options.y);
-    const Common::XUnit inputXUnit = XUnitFromText(options.inputXUnit, "--input-x-unit");
-    const auto read = [&](const std::string& path) {
-        return ReadSpectrumFile(path, inputXUnit, Common::YUnitCounts);
-    };
+    const Common::YUnit y = YUnitOfOption("--y", options.y);
+    CsvUnits units;
+    if (options.inputXUnit) {
+        units.x = XUnitOfOption("--input-x-unit", *options.inputXUnit);
+    }
+    const auto read = [&](const std::string& path) { return ReadSpectrumFile(path, units); };
     Common::Spectrum sample = read(options.sample);
-    const Common::XUnit xUnit = options.xUnit ? XUnitFromText(*options.xUnit) : sample.XUnit();
+    const Common::XUnit xUnit = options.xUnit ? XUnitOfOption("--x-unit", *options.xUnit) : sample.XUnit();
+    NoteSizeLimit(options.save);
     const Common::MeasurementChannelResults results(
         std::move(sample), read(options.reference), read(options.dark),
         options.darkReference.empty() ? nullptr
@@ -318,10 +368,14 @@ void AddSaveCommands(CLI::App& app) {
                                    "prints each path written");
     AddSaveOptions(*save, spectrum->save);
     save->add_option("--custom", spectrum->save.custom, "Custom information for the log text of a new file");
-    save->add_option("--x-unit", spectrum->xUnit, "X unit of CSV input: " + XUnitNames())
-        ->capture_default_str();
-    save->add_option("--y-unit", spectrum->yUnit, "Y unit of CSV input")->capture_default_str();
-    save->add_option("INPUT", spectrum->inputs, "Spectra as JSON or CSV, saved in order")->required();
+    save->add_option("--x-unit", spectrum->xUnit,
+                     "X unit of CSV input (default: the header's, else pixel): " + XUnitNames());
+    save->add_option("--y-unit", spectrum->yUnit,
+                     "Y unit of CSV input (default: the header's, else counts): " + YUnitNames());
+    save->add_flag("--uneven", spectrum->uneven, c_unevenHelp);
+    save->add_option("INPUT", spectrum->inputs,
+                     "Spectra as JSON or CSV, saved in order; without --name each under its input's name")
+        ->required();
     save->callback([spectrum] { RunSave(*spectrum); });
 
     auto channel = std::make_shared<ChannelOptions>();
@@ -343,8 +397,8 @@ void AddSaveCommands(CLI::App& app) {
         ->capture_default_str();
     saveChannel->add_option("--x-unit", channel->xUnit,
                             "X unit of the saved spectra (default: the sample's): " + XUnitNames());
-    saveChannel->add_option("--input-x-unit", channel->inputXUnit, "X unit of CSV input")
-        ->capture_default_str();
+    saveChannel->add_option("--input-x-unit", channel->inputXUnit,
+                            "X unit of CSV input (default: the header's, else pixel)");
     saveChannel->add_flag("--dark-correct-sample", channel->darkCorrectSample,
                           "Subtract the dark from the sample");
     saveChannel->add_flag("--dark-correct-reference", channel->darkCorrectReference,

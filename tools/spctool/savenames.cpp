@@ -33,22 +33,6 @@ constexpr Named<Common::FolderMode> c_folderModes[] = {
     {"year", Common::FolderModeYear},        {"minute-second", Common::FolderModeMinuteSecond},
 };
 
-constexpr Named<Common::YUnit> c_yUnits[] = {
-    {"counts", Common::YUnitCounts},
-    {"cps", Common::YUnitCountsPerSecond},
-    {"transmittance", Common::YUnitTransmittance},
-    {"reflectance", Common::YUnitReflectance},
-    {"absorbance", Common::YUnitAbsorbance},
-    {"kubelka-munk", Common::YUnitKubelkaMunk},
-    {"percent", Common::YUnitPercent},
-};
-
-constexpr Named<Common::XUnit> c_xUnits[] = {
-    {"pixel", Common::XUnitPixel},           {"meters", Common::XUnitMeters},
-    {"nanometers", Common::XUnitNanometers}, {"wavenumber", Common::XUnitWavenumber},
-    {"ramanshift", Common::XUnitRamanshift},
-};
-
 // Lower case without hyphens and underscores, so that TimestampMilliseconds and timestamp-milliseconds
 // are one name.
 std::string Folded(std::string_view text) {
@@ -95,24 +79,10 @@ Common::FileNameMode FileNameModeFromText(const std::string& text) {
 Common::FolderMode FolderModeFromText(const std::string& text) {
     return FromText<Common::FolderMode>(c_folderModes, text, "--folder-mode");
 }
-Common::YUnit YUnitFromText(const std::string& text) {
-    return FromText<Common::YUnit>(c_yUnits, text, "--y");
-}
-Common::XUnit XUnitFromText(const std::string& text, const char* option) {
-    return FromText<Common::XUnit>(c_xUnits, text, option);
-}
-
 std::string FileNameModeNames() {
     return Names<Common::FileNameMode>(c_fileNameModes);
 }
 std::string FolderModeNames() {
     return Names<Common::FolderMode>(c_folderModes);
 }
-std::string YUnitNames() {
-    return Names<Common::YUnit>(c_yUnits);
-}
-std::string XUnitNames() {
-    return Names<Common::XUnit>(c_xUnits);
-}
-
 } // namespace Spctool

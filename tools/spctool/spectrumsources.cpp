@@ -1,59 +1,49 @@
 #include "spectrumsources.h"
+#include "fileaccess.h"
+#include "spcfilekind.h"
 #include "spectrumtext.h"
+#include "usererror.h"
 
-#include "conversion/codemaps.h"
 #include "diagnostics/tavrinexception.h"
 #include "platform/unicode.h"
 #include "quilletspcimpl.h"
-#include "records/spcrecords.h"
-#include "spcfilereader.h"
 #include "stringhelper.h"
 
-#include <algorithm>
 #include <string>
-#include <string_view>
 
 namespace Spctool {
 
 namespace {
 
 using namespace Tavrin::Kyt::QuilletSpc;
+using Tavrin::CTavrinException;
 using Tavrin::Platform::FromUtf8;
 using Tavrin::Platform::ToUtf8;
 
-template <typename Map> bool Maps(Map map, std::uint8_t code) {
-    try {
-        map(code);
-        return true;
-    } catch (const Tavrin::CTavrinException&) {
-        return false;
+[[noreturn]] void RaiseNotRead(const std::string& path, const SpcFileKind& kind,
+                               const CTavrinException& error) {
+    switch (kind.kind) {
+    case SpcKind::NotSpc:
+        throw UserError(path + ": is not an SPC file", FullError(error));
+    case SpcKind::BigEndian:
+        throw UserError(path + ": is an SPC file " + kind.what + ", which spctool does not read",
+                        FullError(error));
+    case SpcKind::Other:
+        throw UserError(path + ": is an SPC file " + kind.what +
+                            ", which the module's loader does not read; without --strict the reader of every "
+                            "SPC variant reads it",
+                        FullError(error));
+    case SpcKind::Own:
+        break;
     }
-}
-
-// The checks of LoadAll's main header that concern the kind of file, not its integrity.
-bool HeaderOfLoadAllKind(const SpcMainHeader& h) {
-    return h.fversn == c_newFormatVersion && h.fexp == c_floatExponent &&
-           (h.fexper == SPCGEN || h.fexper == SPCNIR) && Maps(XTypeToXUnit, h.fxtype) &&
-           Maps(YTypeToYUnit, h.fytype) && (h.fwplanes == 0 || h.fwplanes == 1) && h.fwinc == 0;
-}
-
-// LoadAll also takes only float Y values in every sub-file.
-bool RefusedForKind(const std::wstring& path, const Tavrin::CTavrinException& error) {
-    const SpcFileReader file(path);
-    if (!HeaderOfLoadAllKind(file.ReadRecordOrZeros<SpcMainHeader>(0))) {
-        return true;
+    // The module's own kind, refused all the same: the file is damaged. Its own messages say where; a
+    // failed check is no message for a user.
+    if (error.GetHResult() == Tavrin::c_hrCheckFailed) {
+        throw UserError(path + ": the SPC file is damaged: the module's loader refuses it (--verbose shows "
+                               "its check)",
+                        FullError(error));
     }
-    return std::string_view(error.what()).find("subHeader.subexp") != std::string_view::npos;
-}
-
-// The failed condition that a check quotes, or the whole message on one line.
-std::string Reason(std::string_view message) {
-    const auto open = message.find('\'');
-    const auto close = open == std::string_view::npos ? open : message.find('\'', open + 1);
-    std::string text(close == std::string_view::npos ? message : message.substr(open + 1, close - open - 1));
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return text;
+    throw UserError(PlainMessage(error), FullError(error));
 }
 
 } // namespace
@@ -72,18 +62,42 @@ std::vector<ToolCurve> CurvesOf(const ToolSpectra& spectra) {
     return curves;
 }
 
-ToolSpectra LoadSpectraForTool(const std::string& path, bool any, std::ostream& notes, const bool* stop) {
+ToolSpectra LoadSpectraForTool(const std::string& path, bool strict, std::ostream& notes, const bool* stop) {
+    RequireReadable(path);
     const std::wstring file = FromUtf8(path);
     ToolSpectra result;
     try {
         result.spectra = QuilletSpcImpl().LoadAll(file, stop);
-    } catch (const Tavrin::CTavrinException& error) {
-        if (!any || !RefusedForKind(file, error)) {
-            throw;
+        return result;
+    } catch (const CTavrinException& error) {
+        if (const auto cause = SystemCause(error)) {
+            throw UserError(path + ": " + *cause, FullError(error));
         }
-        notes << "spctool: load-all refused " << path << " for its kind (" << Reason(error.what())
-              << "); read with the reader of every SPC variant\n";
-        result.any = ReadAnySpc(file);
+        SpcFileKind kind = SpcFileKindOf(path);
+        if (kind.kind == SpcKind::Other && !strict) {
+            try {
+                result.any = ReadAnySpc(file);
+            } catch (const CTavrinException& anyError) {
+                throw UserError(PlainMessage(anyError), FullError(anyError));
+            }
+        } else if (kind.kind == SpcKind::Own) {
+            // A header of the module's kind over sub-files of integer Y values is another kind too; a file
+            // that this reader refuses as well is damaged, and LoadAll's failure says how.
+            try {
+                result.any = ReadAnySpc(file);
+            } catch (const CTavrinException&) {
+                RaiseNotRead(path, kind, error);
+            }
+            if (!result.any->integerY) {
+                RaiseNotRead(path, kind, error);
+            }
+            kind = {SpcKind::Other, "with integer Y values in its sub-files"};
+        }
+        if (!result.any || strict) {
+            RaiseNotRead(path, kind, error);
+        }
+        notes << "spctool: " << path << ": an SPC file " << kind.what
+              << "; read with the reader of every SPC variant\n";
     }
     return result;
 }

@@ -1,5 +1,5 @@
-// Where spctool's commands get the spectra of an SPC file: the plug-in's LoadAll, and, when asked, the
-// reader of every SPC variant for the files that LoadAll refuses for their kind.
+// Where spctool's commands get the spectra of an SPC file: the plug-in's LoadAll, and the reader of every
+// SPC variant for the files that LoadAll refuses for their kind.
 #pragma once
 
 #include "anyspcreader.h"
@@ -31,11 +31,11 @@ struct ToolCurve {
 // The curves of every sub-file, in file order, with the unit names in UTF-8.
 std::vector<ToolCurve> CurvesOf(const ToolSpectra& spectra);
 
-// LoadAll reads the file (stop as its stop flag). When it refuses the file for its kind (another version,
-// integer Y values, another experiment type, unit codes or W planes that the module does not take) and any
-// is true, the reader of every variant reads it instead, and a line on notes says so. Other failures
-// pass through.
-ToolSpectra LoadSpectraForTool(const std::string& path, bool any, std::ostream& notes,
+// LoadAll reads the file (stop as its stop flag). A file that it refuses for its kind (the old format,
+// integer Y values, another experiment type, unit codes or W planes that the module does not take) is
+// read by the reader of every variant instead, and a line on notes says so; with strict such a file is
+// refused. Every failure raises UserError in the user's words, naming the file.
+ToolSpectra LoadSpectraForTool(const std::string& path, bool strict, std::ostream& notes,
                                const bool* stop = nullptr);
 
 } // namespace Spctool

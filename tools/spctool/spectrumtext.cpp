@@ -2,13 +2,17 @@
 
 #include "acquisitionparametersbase.h"
 #include "context.h"
+#include "csvspectra.h"
 #include "diagnostics/tavrinexception.h"
+#include "fileaccess.h"
 #include "platform/unicode.h"
 #include "resamplingparameters.h"
 #include "spectrometerdescription.h"
 #include "spectrometerproperties.h"
 #include "stringhelper.h"
 #include "timestamptext.h"
+#include "unitnames.h"
+#include "usererror.h"
 
 #include <algorithm>
 #include <array>
@@ -174,9 +178,21 @@ auto NamedValue(const std::wstring& name, const std::string& field, Convert conv
     }
 }
 
+// A unit by any name of the one set that the options take; an unknown name is refused listing the names.
+template <typename Find>
+auto UnitAt(const Json& object, const char* key, const wchar_t* fallback, const std::string& parent,
+            Find find, const std::string& names) {
+    const std::string name = ToUtf8(TextAt(object, key, fallback, parent));
+    const auto unit = find(name);
+    if (!unit) {
+        RaiseBadInput("\"" + FieldName(parent, key) + "\" holds the unknown name \"" + name +
+                      "\"; the names are: " + names);
+    }
+    return *unit;
+}
+
 XUnit XUnitAt(const Json& object, const char* key, const std::string& parent) {
-    return NamedValue(TextAt(object, key, L"Pixel", parent), FieldName(parent, key),
-                      [](const std::wstring& name) { return XUnitFromString(name); });
+    return UnitAt(object, key, L"Pixel", parent, FindXUnit, XUnitNames());
 }
 
 OrderedJson Numbers(const std::vector<double>& values) {
@@ -268,8 +284,7 @@ Spectrum BuildSpectrum(const Json& json) {
         RaiseBadInput("a JSON object with \"y\" is expected");
     }
     const std::vector<double> y = NumbersAt(json, "y", "");
-    const YUnit yUnit = NamedValue(TextAt(json, "yUnit", L"Counts", ""), "yUnit",
-                                   [](const std::wstring& name) { return YUnitFromName(name); });
+    const YUnit yUnit = UnitAt(json, "yUnit", L"Counts", "", FindYUnit, YUnitNames());
     const Context context = ContextFromJson(ObjectAt(json, "context"));
     // An absent description is the unknown instrument; a spectrum cannot be without one.
     if (json.contains("description") && MemberOf(json, "description") == nullptr) {
@@ -315,32 +330,6 @@ Spectrum BuildSpectrum(const Json& json) {
     return spectrum.WithOperations(std::move(operations));
 }
 
-bool ParseNumber(std::string_view text, double& value) {
-    const auto first = text.find_first_not_of(" \t");
-    const auto last = text.find_last_not_of(" \t\r");
-    if (first == std::string_view::npos) {
-        return false;
-    }
-    text = text.substr(first, last - first + 1);
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    return result.ec == std::errc() && result.ptr == text.data() + text.size();
-}
-
-// Whether the line holds at least two numbers, however they are separated.
-bool HoldsTwoNumbers(std::string_view line) {
-    int numbers = 0;
-    std::size_t start = 0;
-    while (start < line.size() && numbers < 2) {
-        const std::size_t end = std::min(line.find_first_of(",; \t\r", start), line.size());
-        double value = 0.0;
-        if (end > start && ParseNumber(line.substr(start, end - start), value)) {
-            ++numbers;
-        }
-        start = end + 1;
-    }
-    return numbers == 2;
-}
-
 // Skips a UTF-8 byte order mark at the start of the input; anything else stays to be read.
 void SkipByteOrderMark(std::istream& in) {
     constexpr std::string_view c_byteOrderMark = "\xEF\xBB\xBF";
@@ -362,35 +351,6 @@ std::wstring YUnitName(YUnit unit) {
         CTavrinException(L"Unknown y unit").Throw();
     }
     return c_yUnitNames[index];
-}
-
-YUnit YUnitFromName(std::wstring_view name) {
-    for (std::size_t i = 0; i < c_yUnitNames.size(); ++i) {
-        if (name == c_yUnitNames[i]) {
-            return static_cast<YUnit>(i);
-        }
-    }
-    CTavrinException(L"Unknown y unit '%1'").WithArgs(std::wstring(name)).Throw();
-}
-
-XUnit XUnitOfOption(const std::string& option, const std::string& name) {
-    try {
-        return XUnitFromString(FromUtf8(name));
-    } catch (const CTavrinException&) {
-        CTavrinException(L"The option %1 names no x unit: \"%2\".")
-            .WithArgs(FromUtf8(option), FromUtf8(name))
-            .Throw();
-    }
-}
-
-YUnit YUnitOfOption(const std::string& option, const std::string& name) {
-    try {
-        return YUnitFromName(FromUtf8(name));
-    } catch (const CTavrinException&) {
-        CTavrinException(L"The option %1 names no y unit: \"%2\".")
-            .WithArgs(FromUtf8(option), FromUtf8(name))
-            .Throw();
-    }
 }
 
 OrderedJson SpectrumToJson(const Spectrum& spectrum) {
@@ -455,39 +415,8 @@ void WriteSpectrumCsv(std::ostream& out, const Spectrum& spectrum) {
     }
 }
 
-Spectrum SpectrumFromCsv(std::istream& in, XUnit xUnit, YUnit yUnit) {
-    SkipByteOrderMark(in);
-    std::vector<double> x;
-    std::vector<double> y;
-    std::string line;
-    bool firstLine = true;
-    for (std::size_t number = 1; std::getline(in, line); ++number) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos) {
-            continue;
-        }
-        const auto comma = line.find(',');
-        double xValue = 0.0;
-        double yValue = 0.0;
-        const bool parsed = comma != std::string::npos &&
-                            ParseNumber(std::string_view(line).substr(0, comma), xValue) &&
-                            ParseNumber(std::string_view(line).substr(comma + 1), yValue);
-        // A header names the columns; a line that holds two numbers is data, even when malformed.
-        const bool header = std::exchange(firstLine, false) && !parsed && !HoldsTwoNumbers(line);
-        if (header) {
-            continue;
-        }
-        if (!parsed) {
-            RaiseBadInput("line " + std::to_string(number) + " is not \"x,y\": " + line);
-        }
-        x.push_back(xValue);
-        y.push_back(yValue);
-    }
-    Json json{{"y", y}, {"yUnit", ToUtf8(YUnitName(yUnit))}, {"xUnit", ToUtf8(ToString(xUnit))}};
-    json["x"] = x;
-    return SpectrumFromJson(json);
-}
-
-Spectrum ReadSpectrumFile(const std::filesystem::path& path, XUnit xUnit, YUnit yUnit) {
+std::vector<Spectrum> ReadSpectraFile(const std::filesystem::path& path, const CsvUnits& units) {
+    RequireReadable(path.string());
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         CTavrinException(L"Cannot read the spectrum file %1.").WithArgs(FromUtf8(path.string())).Throw();
@@ -502,9 +431,18 @@ Spectrum ReadSpectrumFile(const std::filesystem::path& path, XUnit xUnit, YUnit 
             RaiseBadInput("the JSON is not well-formed at byte " + std::to_string(error.byte) +
                           " (after the byte order mark and leading blanks)");
         }
-        return SpectrumFromJson(json);
+        return {SpectrumFromJson(json)};
     }
-    return SpectrumFromCsv(in, xUnit, yUnit);
+    return SpectraFromCsv(in, units);
+}
+
+Spectrum ReadSpectrumFile(const std::filesystem::path& path, const CsvUnits& units) {
+    std::vector<Spectrum> spectra = ReadSpectraFile(path, units);
+    if (spectra.size() != 1) {
+        throw UserError(path.string() + ": holds " + std::to_string(spectra.size()) +
+                        " spectra (Y columns or blocks); this input takes one");
+    }
+    return std::move(spectra.front());
 }
 
 } // namespace Spctool

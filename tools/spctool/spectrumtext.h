@@ -1,6 +1,7 @@
-// Spectra as text: the JSON form that `load` prints and `write` reads, and two-column CSV.
+// Spectra as text: the JSON form that `load` prints and `write` reads, and CSV.
 #pragma once
 
+#include "csvspectra.h"
 #include "enumerations.h"
 #include "spectrum.h"
 
@@ -10,6 +11,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Spctool {
 
@@ -34,24 +36,15 @@ std::string NumberText(double value);
 // "x,y" per line, with a header line "x,y"; values read back to the same bits.
 void WriteSpectrumCsv(std::ostream& out, const Tavrin::Kyt::Common::Spectrum& spectrum);
 
-// "x,y" per line, blank lines ignored, after an optional UTF-8 byte order mark. The first line is a header
-// when it does not hold two numbers. The spectrum has the given units and the default descriptors of
-// SpectrumFromJson. A line of another form raises CTavrinException naming its number.
-Tavrin::Kyt::Common::Spectrum SpectrumFromCsv(std::istream& in, Tavrin::Kyt::Common::XUnit xUnit,
-                                              Tavrin::Kyt::Common::YUnit yUnit);
-
-// A spectrum file: JSON when its first non-blank character (after a byte order mark) is '{', else CSV with
-// the given units.
-Tavrin::Kyt::Common::Spectrum ReadSpectrumFile(const std::filesystem::path& path,
-                                               Tavrin::Kyt::Common::XUnit xUnit,
-                                               Tavrin::Kyt::Common::YUnit yUnit);
-
-// The units that a command-line option names; an unknown name is refused naming the option.
-Tavrin::Kyt::Common::XUnit XUnitOfOption(const std::string& option, const std::string& name);
-Tavrin::Kyt::Common::YUnit YUnitOfOption(const std::string& option, const std::string& name);
+// The spectra of a file: JSON when its first non-blank character (after a byte order mark) is '{', else
+// CSV (any dialect that SpectraFromCsv reads) with the units given. A file that cannot be read raises
+// UserError naming it.
+std::vector<Tavrin::Kyt::Common::Spectrum> ReadSpectraFile(const std::filesystem::path& path,
+                                                           const CsvUnits& units);
+// The same for an input that takes one spectrum; a file of several is refused.
+Tavrin::Kyt::Common::Spectrum ReadSpectrumFile(const std::filesystem::path& path, const CsvUnits& units);
 
 // "Counts", "CountsPerSecond", "Transmittance", "Reflectance", "Absorbance", "KubelkaMunk", "Percent".
 std::wstring YUnitName(Tavrin::Kyt::Common::YUnit unit);
-Tavrin::Kyt::Common::YUnit YUnitFromName(std::wstring_view name);
 
 } // namespace Spctool

@@ -300,6 +300,7 @@ AnySpcFile ParseNewFormat(FileBytes& file) {
         const auto storedY = file.At(position, layout.width * n, OfSubfile(L"the Y array", i));
         subfile.y = DecodeY(storedY, gsl::narrow<std::size_t>(n), layout);
         position += storedY.size();
+        result.integerY = result.integerY || layout.storage != YStorage::Float;
         if (!positions.empty()) {
             CountClaimed(file, claimed, position - offset, i);
         }
@@ -356,6 +357,7 @@ AnySpcFile ParseOldFormat(FileBytes& file) {
         AnySpcSubfile subfile;
         subfile.x = x;
         subfile.y = DecodeY(storedY, gsl::narrow<std::size_t>(n), layout);
+        result.integerY = result.integerY || layout.storage != YStorage::Float;
         subfile.z = sub.subtime;
         subfile.w = sub.subwlevel;
         result.subfiles.push_back(std::move(subfile));

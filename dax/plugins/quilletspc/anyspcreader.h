@@ -38,6 +38,8 @@ struct AnySpcFile {
     SpcAxisUnit zUnit;
     SpcAxisUnit wUnit;
     std::uint32_t wPlanes = 0;
+    // Some sub-file stores its Y values as integers, which the module's LoadAll does not take.
+    bool integerY = false;
     SpcDate date;
     // 8-bit texts of the file as stored, up to their first NUL: the comment and the log text.
     std::string memo;

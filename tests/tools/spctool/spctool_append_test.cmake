@@ -25,16 +25,16 @@ spctool(0 info "${target}")
 expect_match("${OUT}" "fnsub     2\n")
 expect_match("${OUT}" "ftflgs    0x14 ")
 
-# A spectrum in other units is refused with the failed condition, and the file stays as it was.
+# A spectrum in other units is refused naming both units, and the file stays as it was.
 file(COPY_FILE "${target}" "${WORK_DIR}/before.spc")
 spctool(1 append --format 0 --x-unit Nanometers --y-unit Absorbance "${WORK_DIR}/same.csv" "${target}")
-expect_match("${ERR}" "mainHeader.fytype == YUnitToYType\\(spectrum.YUnit\\)")
+expect_match("${ERR}" "^spctool: [^\n]*same.csv: its Y unit \\(Absorbance\\) is not that of [^\n]*grown.spc \\(Counts\\); ")
 expect_same_file("${target}" "${WORK_DIR}/before.spc")
 
 # The second of two inputs is refused: with --safe nothing is appended and no temporary file stays;
 # without it the first one is.
 file(WRITE "${WORK_DIR}/short.csv" "850,1\n860,2\n")
-spctool(1 append --format 0 --safe --x-unit Nanometers "${WORK_DIR}/same.csv" "${WORK_DIR}/short.csv" "${target}")
+spctool(1 -v append --format 0 --safe --x-unit Nanometers "${WORK_DIR}/same.csv" "${WORK_DIR}/short.csv" "${target}")
 expect_match("${ERR}" "mainHeader.fnpts == count")
 expect_same_file("${target}" "${WORK_DIR}/before.spc")
 file(GLOB leftovers "${WORK_DIR}/TMP*")
@@ -45,9 +45,10 @@ spctool(1 append --format 0 --x-unit Nanometers "${WORK_DIR}/same.csv" "${WORK_D
 spctool(0 info "${target}")
 expect_match("${OUT}" "fnsub     3\n")
 
-# A missing target is named by the condition; a missing input is refused before the target is touched.
+# A missing target or input is named as such; the input is refused before the target is touched.
 spctool(1 append "${EXAMPLE}" "${WORK_DIR}/missing.spc")
-expect_match("${ERR}" "PathFileExists\\(name.c_str\\(\\)\\)")
+expect_match("${ERR}" "^spctool: [^\n]*/missing.spc: no such file\n$")
 file(COPY_FILE "${target}" "${WORK_DIR}/before.spc")
 spctool(1 append --format 0 "${WORK_DIR}/missing.json" "${target}")
+expect_match("${ERR}" "^spctool: [^\n]*/missing.json: no such file\n$")
 expect_same_file("${target}" "${WORK_DIR}/before.spc")

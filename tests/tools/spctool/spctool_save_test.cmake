@@ -70,7 +70,7 @@ spctool(0 info "${WORK_DIR}/channel/all.spc")
 expect_match("${OUT}" "fnsub     4\n")
 # The sub-files of one file share their Y unit: a sample in another unit than its reference is refused
 # before anything is written, with the units named.
-spctool(1 save-channel --sample "${channel}/sample.json" --reference "${channel}/white-reference.json"
+spctool(1 -v save-channel --sample "${channel}/sample.json" --reference "${channel}/white-reference.json"
         --dark "${channel}/dark.json" --one-file --y reflectance --folder "${WORK_DIR}/channel" --name mixed)
 expect_match("${ERR}" "the sample is in reflectance, the reference in counts")
 if(EXISTS "${WORK_DIR}/channel/mixed.spc")
@@ -78,17 +78,17 @@ if(EXISTS "${WORK_DIR}/channel/mixed.spc")
 endif()
 
 # Bad values name the option and what it allows, with the exit code of the command line's other refusals
-# (105); bad parameters are refused before a folder is made.
-spctool(105 save --folder "${WORK_DIR}/bad" --folder-mode fortnight "${spectrum}")
+# of a usage error (2); bad parameters are refused before a folder is made.
+spctool(2 save --folder "${WORK_DIR}/bad" --folder-mode fortnight "${spectrum}")
 expect_match("${ERR}" "--folder-mode: 'fortnight' is not one of fixed, hour-minute, day-hour, day, week, month, year, minute-second")
-spctool(105 save --folder "${WORK_DIR}/bad" --file-name-mode 9 "${spectrum}")
+spctool(2 save --folder "${WORK_DIR}/bad" --file-name-mode 9 "${spectrum}")
 expect_match("${ERR}" "--file-name-mode: '9' is not one of name, increment, timestamp, timestamp-milliseconds, spectrum-timestamp \\(or 0 to 4\\)")
-spctool(105 save --folder "${WORK_DIR}/bad" --var run:int=x "${spectrum}")
+spctool(2 save --folder "${WORK_DIR}/bad" --var run:int=x "${spectrum}")
 expect_match("${ERR}" "--var: 'run:int=x' is not a number of its type; allowed: NAME=TEXT")
-spctool(105 save-channel --sample "${channel}/sample.json" --reference "${channel}/white-reference.json"
+spctool(2 save-channel --sample "${channel}/sample.json" --reference "${channel}/white-reference.json"
         --dark "${channel}/dark.json" --y optical-density --folder "${WORK_DIR}/bad")
-expect_match("${ERR}" "--y: 'optical-density' is not one of counts, cps, transmittance")
-spctool(1 save --folder "${WORK_DIR}/bad" --append --file-name-mode increment "${spectrum}")
+expect_match("${ERR}" "^spctool: --y: \"optical-density\" is no Y unit; the names are: counts, cps \\(countspersecond\\), transmittance")
+spctool(1 -v save --folder "${WORK_DIR}/bad" --append --file-name-mode increment "${spectrum}")
 expect_match("${ERR}" "!spcParams->Append \\|\\| fileNameMode != FileNameModeIncrement")
 if(EXISTS "${WORK_DIR}/bad")
   message(FATAL_ERROR "a refused save made its folder")

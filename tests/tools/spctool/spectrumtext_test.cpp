@@ -1,4 +1,6 @@
 #include "spectrumtext.h"
+#include "unitnames.h"
+#include "usererror.h"
 
 #include "dax/plugins/quilletspc/spctestsupport.h"
 #include "resamplingparameters.h"
@@ -29,9 +31,9 @@ Spectrum FromText(const std::string& text) {
     return SpectrumFromJson(nlohmann::json::parse(text));
 }
 
-Spectrum FromCsv(const std::string& text) {
+std::vector<Spectrum> FromCsv(const std::string& text, const CsvUnits& units = {}) {
     std::istringstream in(text);
-    return SpectrumFromCsv(in, XUnitNanometers, YUnitCounts);
+    return SpectraFromCsv(in, units);
 }
 
 // Spectra in every shape that `load` can print: descriptors absent, NaN in every double.
@@ -112,9 +114,11 @@ TEST(SpectrumText, BadFieldsAreNamedInOurWords) {
         {R"({"y": [1], "resampling": {"fillFactorCompensation": 1}})",
          LR"("resampling.fillFactorCompensation" must be true or false)"},
         {R"({"y": [1], "resampling": {"xUnit": "Furlongs"}})",
-         LR"("resampling.xUnit" holds the unknown name "Furlongs")"},
-        {R"({"y": [1], "xUnit": "Furlongs"})", LR"("xUnit" holds the unknown name "Furlongs")"},
-        {R"({"y": [1], "yUnit": "Furlongs"})", LR"("yUnit" holds the unknown name "Furlongs")"},
+         LR"("resampling.xUnit" holds the unknown name "Furlongs"; the names are: pixel, m (meters), nm (nanometers), cm-1 (wavenumber), raman shift)"},
+        {R"({"y": [1], "xUnit": "Furlongs"})",
+         LR"("xUnit" holds the unknown name "Furlongs"; the names are: pixel, m (meters), nm (nanometers), cm-1 (wavenumber), raman shift)"},
+        {R"({"y": [1], "yUnit": "Furlongs"})",
+         LR"("yUnit" holds the unknown name "Furlongs"; the names are: counts, cps (countspersecond), transmittance, reflectance, absorbance, kubelka-munk, percent)"},
         {R"({"y": [1], "operations": ["Original", "Nope"]})",
          LR"("operations[1]" holds the unknown name "Nope")"},
         {R"({"y": [1], "operations": [3]})", LR"("operations[0]" must be text)"},
@@ -126,50 +130,142 @@ TEST(SpectrumText, BadFieldsAreNamedInOurWords) {
     }
 }
 
-TEST(SpectrumText, UnitOptionsAreNamedInTheirRefusal) {
-    EXPECT_EQ(XUnitOfOption("--x-unit", "Nanometers"), XUnitNanometers);
-    EXPECT_EQ(YUnitOfOption("--y-unit", "Absorbance"), YUnitAbsorbance);
-    EXPECT_EQ(MessageOf([] { XUnitOfOption("--x-unit", "Furlongs"); }),
-              L"The option --x-unit names no x unit: \"Furlongs\".");
-    EXPECT_EQ(MessageOf([] { YUnitOfOption("--y-unit", "Furlongs"); }),
-              L"The option --y-unit names no y unit: \"Furlongs\".");
+TEST(SpectrumText, UnitNamesAsUsersTypeThemInAnyCase) {
+    const struct {
+        const char* name;
+        XUnit unit;
+    } xCases[] = {
+        {"nm", XUnitNanometers},         {"Nanometers", XUnitNanometers},  {"NANOMETERS", XUnitNanometers},
+        {"cm-1", XUnitWavenumber},       {"Wavenumber", XUnitWavenumber},  {"raman shift", XUnitRamanshift},
+        {"Ramanshift", XUnitRamanshift}, {"RAMAN-SHIFT", XUnitRamanshift}, {"pixel", XUnitPixel},
+        {"Pixel", XUnitPixel},           {"meters", XUnitMeters},          {"3", XUnitWavenumber}};
+    for (const auto& c : xCases) {
+        EXPECT_EQ(XUnitOfOption("--x-unit", c.name), c.unit) << c.name;
+    }
+    const struct {
+        const char* name;
+        YUnit unit;
+    } yCases[] = {{"counts", YUnitCounts},
+                  {"Counts", YUnitCounts},
+                  {"absorbance", YUnitAbsorbance},
+                  {"ABSORBANCE", YUnitAbsorbance},
+                  {"cps", YUnitCountsPerSecond},
+                  {"CountsPerSecond", YUnitCountsPerSecond},
+                  {"kubelka-munk", YUnitKubelkaMunk},
+                  {"KubelkaMunk", YUnitKubelkaMunk},
+                  {"percent", YUnitPercent},
+                  {"transmittance", YUnitTransmittance}};
+    for (const auto& c : yCases) {
+        EXPECT_EQ(YUnitOfOption("--y-unit", c.name), c.unit) << c.name;
+    }
+    // The JSON form takes the same names.
+    EXPECT_EQ(FromText(R"({"y": [1], "xUnit": "cm-1", "yUnit": "absorbance"})").XUnit(), XUnitWavenumber);
+    EXPECT_EQ(FromText(R"({"y": [1], "xUnit": "cm-1", "yUnit": "absorbance"})").YUnit(), YUnitAbsorbance);
 }
 
-TEST(SpectrumText, CsvByteOrderMarkAndHeader) {
+TEST(SpectrumText, AnUnknownUnitNameListsTheNamesAndIsAUsageError) {
+    try {
+        XUnitOfOption("--x-unit", "Furlongs");
+        FAIL() << "Furlongs was taken";
+    } catch (const UserError& error) {
+        EXPECT_EQ(std::string(error.what()), "--x-unit: \"Furlongs\" is no X unit; the names are: pixel, m "
+                                             "(meters), nm (nanometers), cm-1 (wavenumber), raman shift");
+        EXPECT_EQ(error.ExitCode(), 2);
+    }
+    try {
+        YUnitOfOption("--y", "Furlongs");
+        FAIL() << "Furlongs was taken";
+    } catch (const UserError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "--y: \"Furlongs\" is no Y unit; the names are: counts, cps (countspersecond), "
+                  "transmittance, reflectance, absorbance, kubelka-munk, percent");
+    }
+}
+
+TEST(SpectrumText, CsvDialects) {
+    using Doubles = std::vector<double>;
     const struct {
         const char* csv;
-        std::vector<double> x;
-        std::vector<double> y;
+        Doubles x;
+        std::vector<Doubles> y;
+        XUnit xUnit;
+        YUnit yUnit;
     } cases[] = {
         {"\xEF\xBB\xBF"
          "1,2\n3,4\n",
          {1, 3},
-         {2, 4}},
+         {{2, 4}},
+         XUnitPixel,
+         YUnitCounts},
         {"\xEF\xBB\xBF"
          "x,y\n1,2\n",
          {1},
-         {2}},
-        {"wavelength;counts\r\n1,2\r\n", {1}, {2}},
-        {"\n\n5,6\n", {5}, {6}},
+         {{2}},
+         XUnitPixel,
+         YUnitCounts},
+        {"\n\n5,6\n", {5}, {{6}}, XUnitPixel, YUnitCounts},
+        // Semicolons with decimal commas, as spreadsheets of many countries write them; units in the header.
+        {"Wavelength (nm);Absorbance\r\n400,5;0,25\r\n401;1,5e-1\r\n",
+         {400.5, 401},
+         {{0.25, 0.15}},
+         XUnitNanometers,
+         YUnitAbsorbance},
+        {"Raman shift (cm-1)\tIntensity (counts)\n100\t7\n200\t8\n",
+         {100, 200},
+         {{7, 8}},
+         XUnitRamanshift,
+         YUnitCounts},
+        {"\"Wavenumber (cm-1)\",\"Absorbance (baseline \"\"corrected\"\", AU)\"\n\"1000\",\"0.5\"\n",
+         {1000},
+         {{0.5}},
+         XUnitWavenumber,
+         YUnitAbsorbance},
+        // Several Y columns: one spectrum each over the one X.
+        {"x,y1,y2,y3\n1,10,20,30\n2,11,21,31\n",
+         {1, 2},
+         {{10, 11}, {20, 21}, {30, 31}},
+         XUnitPixel,
+         YUnitCounts},
+        {"1 2\n3   4\n", {1, 3}, {{2, 4}}, XUnitPixel, YUnitCounts},
     };
     for (const auto& c : cases) {
-        const Spectrum spectrum = FromCsv(c.csv);
-        EXPECT_EQ(spectrum.X(), c.x) << c.csv;
-        EXPECT_EQ(spectrum.Y(), c.y) << c.csv;
+        const auto spectra = FromCsv(c.csv);
+        ASSERT_EQ(spectra.size(), c.y.size()) << c.csv;
+        for (std::size_t i = 0; i < spectra.size(); ++i) {
+            EXPECT_EQ(spectra[i].X(), c.x) << c.csv;
+            EXPECT_EQ(spectra[i].Y(), c.y[i]) << c.csv;
+            EXPECT_EQ(spectra[i].XUnit(), c.xUnit) << c.csv;
+            EXPECT_EQ(spectra[i].YUnit(), c.yUnit) << c.csv;
+        }
     }
 }
 
-TEST(SpectrumText, AFirstLineWithTwoNumbersIsDataNotAHeader) {
+TEST(SpectrumText, CsvBlocksAsLoadAllPrintsThemAndUnitsOfOptionsOverTheHeader) {
+    const auto blocks = FromCsv("x,y\n850,1200\n860,1203.5\n\nx,y\n1,2\n3,4\n");
+    ASSERT_EQ(blocks.size(), 2U);
+    EXPECT_EQ(blocks[0].X(), (std::vector<double>{850, 860}));
+    EXPECT_EQ(blocks[1].Y(), (std::vector<double>{2, 4}));
+    const auto given = FromCsv("Wavelength (nm),Absorbance\n1,2\n", {XUnitWavenumber, YUnitPercent});
+    ASSERT_EQ(given.size(), 1U);
+    EXPECT_EQ(given[0].XUnit(), XUnitWavenumber);
+    EXPECT_EQ(given[0].YUnit(), YUnitPercent);
+    const auto defaults = FromCsv("x,y\n1,2\n", {std::nullopt, std::nullopt, XUnitMeters, YUnitReflectance});
+    EXPECT_EQ(defaults[0].XUnit(), XUnitMeters);
+    EXPECT_EQ(defaults[0].YUnit(), YUnitReflectance);
+}
+
+TEST(SpectrumText, CsvRowsThatAreNotNumbersOrNotFiniteAreRefusedWithTheirLine) {
     const struct {
         const char* csv;
         const wchar_t* reason;
     } cases[] = {
-        {"1;2\n3,4\n", LR"(line 1 is not "x,y": 1;2)"},
-        {"1,2,3\n", LR"(line 1 is not "x,y": 1,2,3)"},
-        {"\xEF\xBB\xBF"
-         "1 2\n",
-         LR"(line 1 is not "x,y": 1 2)"},
-        {"x,y\n1,2\n2,two\n", LR"(line 3 is not "x,y": 2,two)"},
+        {"1;2\n3,4\n", LR"(line 2 holds 1 fields, not 2 as the lines before: 3,4)"},
+        {"x,y\n1,2\n2,two\n", LR"(line 3 holds "two", no number: 2,two)"},
+        {"x,y\n1,2\n2,nan\n",
+         LR"(line 3 holds "nan", which is no finite number; spctool takes none from CSV: 2,nan)"},
+        {"x,y\n-inf,2\n",
+         LR"(line 2 holds "-inf", which is no finite number; spctool takes none from CSV: -inf,2)"},
+        {"5\n", LR"(line 1 holds no x and y: 5)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MessageOf([&] { FromCsv(c.csv); }),
@@ -181,11 +277,10 @@ TEST(SpectrumText, AFirstLineWithTwoNumbersIsDataNotAHeader) {
 TEST(SpectrumText, FilesWithAByteOrderMarkAndMalformedJson) {
     const TempFolder folder;
     Tavrin::TestSupport::WriteTextFile(folder.Path() / "bom.json", "\xEF\xBB\xBF {\"y\": [7]}");
-    EXPECT_EQ(ReadSpectrumFile(folder.Path() / "bom.json", XUnitPixel, YUnitCounts).Y(),
-              std::vector<double>{7});
+    EXPECT_EQ(ReadSpectrumFile(folder.Path() / "bom.json", {}).Y(), std::vector<double>{7});
     Tavrin::TestSupport::WriteTextFile(folder.Path() / "broken.json", "{\"y\": [1,");
     EXPECT_EQ(
-        MessageOf([&] { ReadSpectrumFile(folder.Path() / "broken.json", XUnitPixel, YUnitCounts); }),
+        MessageOf([&] { ReadSpectrumFile(folder.Path() / "broken.json", {}); }),
         L"The input is not a spectrum: the JSON is not well-formed at byte 10 (after the byte order mark "
         L"and leading blanks)");
 }

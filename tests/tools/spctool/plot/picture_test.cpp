@@ -325,8 +325,8 @@ TEST(PlotPicture, BadInputIsRefusedAndWritesNoPicture) {
     ASSERT_EQ(Spctool(folder.Path(), "write " + in + "/band.json " + in + "/band.spc").code, 0);
     WriteText(folder.Path() / "text.spc", "not an SPC file, longer than nothing");
     const Refusal refusals[] = {
-        {"no file", in + "/missing.spc", "out.png", "There is no file .*missing.spc to plot"},
-        {"refused file", in + "/text.spc", "out.png", "text.spc cannot be plotted: "},
+        {"no file", in + "/missing.spc", "out.png", "^spctool: .*/missing.spc: no such file\n$"},
+        {"refused file", in + "/text.spc", "out.png", "^spctool: .*/text.spc: is not an SPC file\n$"},
         {"unknown extension", in + "/band.spc", "out.gif", "needs the extension .png, .svg or .pdf"},
         {"empty selection", "--sub '' " + in + "/band.spc", "out.png", "The sub-file list \"\" is not valid"},
         {"sub-file beyond the file", "--sub 0,4 " + in + "/band.spc", "out.svg",

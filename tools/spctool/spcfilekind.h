@@ -1,0 +1,48 @@
+// What kind of file a path names, from its main header: no SPC file, an SPC file of the module's own kind
+// (which its LoadAll reads), or an SPC file of another kind (which the reader of every variant reads).
+// Commands decide by it which reader to use and what to tell the user, never by an error's text.
+#pragma once
+
+#include "enumerations.h"
+#include "records/spcrecords.h"
+
+#include <optional>
+#include <string>
+
+namespace Spctool {
+
+enum class SpcKind {
+    NotSpc,
+    // The module's own kind: float Y values, the new format, its experiment types, units and W planes.
+    Own,
+    // Read by the reader of every variant, not by LoadAll.
+    Other,
+    // The new format written big-endian, which no reader here reads.
+    BigEndian,
+};
+
+struct SpcFileKind {
+    SpcKind kind = SpcKind::NotSpc;
+    // What sets an SPC file of another kind apart, in the user's words ("of the old format"); empty for
+    // the module's own kind.
+    std::string what;
+};
+
+// The kind by the main header: the first 512 bytes of the file (zeros where it is shorter).
+SpcFileKind SpcFileKindOf(const Tavrin::Kyt::QuilletSpc::SpcMainHeader& header, std::uint64_t fileSize);
+
+// The kind of the file at path; a file that cannot be read raises CTavrinException.
+SpcFileKind SpcFileKindOf(const std::string& path);
+
+struct SpcFileUnits {
+    Tavrin::Kyt::Common::XUnit x;
+    Tavrin::Kyt::Common::YUnit y;
+};
+
+// The units of a file of the module's own kind; nothing for a file that is missing or of another kind.
+std::optional<SpcFileUnits> OwnUnitsOf(const std::string& path);
+
+// Whether a file of the module's own kind holds the binary log that `load` reads.
+bool HasBinaryLog(const std::string& path);
+
+} // namespace Spctool
