@@ -6,14 +6,16 @@
 #include "interruptible.h"
 #include "paths.h"
 #include "pyspectrum.h"
-#include "spectrumsources.h"
+#include "spcfilekind.h"
 
+#include "anyspcreader.h"
+#include "diagnostics/tavrinexceptiontype.h"
 #include "platform/unicode.h"
 #include "quilletspcimpl.h"
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -33,17 +35,36 @@ struct LoadedFile {
     FileTexts texts;
 };
 
+// LoadAll's spectra, or, for a file that it refuses for its kind (decided by the file's header, or
+// integer Y values under a header of its kind), the reader of every variant's; that reader's refusal
+// for a file that is no SPC file, else LoadAll's failure, with its code and location.
 LoadedFile LoadFile(const std::string& path, const bool* stop) {
-    std::ostringstream notes;
-    Spctool::ToolSpectra read = Spctool::LoadSpectraForTool(path, true, notes, stop);
+    const std::wstring name = FromUtf8(path);
     LoadedFile file;
-    if (read.any) {
-        file.any = std::make_shared<const AnySpcFile>(std::move(*read.any));
-        file.texts = {FileText(file.any->memo), FileText(file.any->logText)};
-    } else {
-        file.spectra = std::move(read.spectra);
-        file.texts = ReadFileTexts(FromUtf8(path));
+    try {
+        file.spectra = Tavrin::Kyt::QuilletSpc::QuilletSpcImpl().LoadAll(name, stop);
+        file.texts = ReadFileTexts(name);
+        return file;
+    } catch (const Tavrin::CTavrinException& error) {
+        if (error.GetSystemError() != Tavrin::S_OK) {
+            throw;
+        }
+        // A file that is no SPC file at all gets the other reader's word for it, which says so.
+        const Spctool::SpcKind kind = Spctool::SpcFileKindOf(path).kind;
+        std::optional<AnySpcFile> any;
+        try {
+            any = Tavrin::Kyt::QuilletSpc::ReadAnySpc(name);
+        } catch (const Tavrin::CTavrinException&) {
+            if (kind != Spctool::SpcKind::Own) {
+                throw;
+            }
+        }
+        if (!any || (kind == Spctool::SpcKind::Own && !any->integerY)) {
+            throw;
+        }
+        file.any = std::make_shared<const AnySpcFile>(std::move(*any));
     }
+    file.texts = {FileText(file.any->memo), FileText(file.any->logText)};
     return file;
 }
 
@@ -133,7 +154,7 @@ order.)")
 The module's LoadAll reads the file where it takes it, with every descriptor
 of the log; files of other kinds (integer Y values, the old format, other
 experiment types and units, W planes) are read by the reader of every SPC
-variant, as spctool load-all --any does. The GIL is released while the file
+variant, as spctool load-all does. The GIL is released while the file
 is read; Ctrl-C stops a long read and raises KeyboardInterrupt.
 
 Raises quilletspc.Error when the file cannot be read.)");

@@ -4,8 +4,8 @@
 #include "jsonobjects.h"
 #include "spectrumtext.h"
 #include "times.h"
+#include "unitnames.h"
 
-#include "diagnostics/tavrinexceptiontype.h"
 #include "platform/unicode.h"
 #include "spectrometerdescription.h"
 #include "stringhelper.h"
@@ -38,12 +38,20 @@ std::vector<double> Values(const py::object& values, const char* name) {
     return {array.data(), array.data() + array.size()};
 }
 
-template <typename Convert> auto UnitOf(Convert convert, const char* option, const std::string& name) {
-    try {
-        return convert(option, name);
-    } catch (const Tavrin::CTavrinException& error) {
-        throw py::value_error(ToUtf8(error.GetText().empty() ? error.GetMessage() : error.GetText()));
+Common::XUnit XUnitNamed(const char* argument, const std::string& name) {
+    if (const auto unit = Spctool::FindXUnit(name)) {
+        return *unit;
     }
+    throw py::value_error(std::string(argument) + ": \"" + name +
+                          "\" is no X unit; the names are: " + Spctool::XUnitNames());
+}
+
+Common::YUnit YUnitNamed(const char* argument, const std::string& name) {
+    if (const auto unit = Spctool::FindYUnit(name)) {
+        return *unit;
+    }
+    throw py::value_error(std::string(argument) + ": \"" + name +
+                          "\" is no Y unit; the names are: " + Spctool::YUnitNames());
 }
 
 } // namespace
@@ -119,17 +127,17 @@ Common::Spectrum SpectrumObject::ModuleSpectrum() const {
         return *m_spectrum;
     }
     const auto& subfile = m_file->subfiles[m_index];
-    Common::Spectrum spectrum(UnitOf(Spctool::YUnitOfOption, "y_unit", m_file->yUnit.name), subfile.y,
-                              Common::Context(L""), std::make_shared<const Common::SpectrometerDescription>(),
-                              nullptr, nullptr, std::numeric_limits<double>::quiet_NaN());
-    return spectrum.WithX(UnitOf(Spctool::XUnitOfOption, "x_unit", m_file->xUnit.name), *subfile.x);
+    Common::Spectrum spectrum(YUnitNamed("y_unit", m_file->yUnit.name), subfile.y, Common::Context(L""),
+                              std::make_shared<const Common::SpectrometerDescription>(), nullptr, nullptr,
+                              std::numeric_limits<double>::quiet_NaN());
+    return spectrum.WithX(XUnitNamed("x_unit", m_file->xUnit.name), *subfile.x);
 }
 
 Common::Spectrum SpectrumFromArrays(const py::object& x, const py::object& y, const std::string& xUnit,
                                     const std::string& yUnit) {
     std::vector<double> yValues = Values(y, "y");
-    const Common::XUnit xUnitValue = UnitOf(Spctool::XUnitOfOption, "x_unit", xUnit);
-    const Common::YUnit yUnitValue = UnitOf(Spctool::YUnitOfOption, "y_unit", yUnit);
+    const Common::XUnit xUnitValue = XUnitNamed("x_unit", xUnit);
+    const Common::YUnit yUnitValue = YUnitNamed("y_unit", yUnit);
     std::optional<std::vector<double>> xValues;
     if (!x.is_none()) {
         xValues = Values(x, "x");

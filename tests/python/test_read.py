@@ -82,7 +82,7 @@ class SameAsSpctool(TemporaryFolderTest):
     def test_read_of_another_kind_matches_load_all_any(self):
         path = self.lay("integer.spc", integer_file(100.0, 300.0, [[10, 20, 30], [-5, 0, 5]], [2.5, 7.0],
                                                     memo=b"int"))
-        theirs = spctool("load-all", "--any", path)
+        theirs = spctool("load-all", path)
         ours = quilletspc.read(path)
         for spectrum, expected in zip(ours, theirs, strict=True):
             self.assertEqual(list(spectrum.x), expected["x"])
