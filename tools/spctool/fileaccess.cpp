@@ -84,7 +84,7 @@ std::optional<std::string> FolderProblem(const std::string& path) {
     if (!S_ISDIR(status.st_mode)) {
         return folder + " is not a folder";
     }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (::access(folder.c_str(), W_OK | X_OK) != 0 && ::access(path.c_str(), W_OK) != 0) {
         return "permission denied: the folder " + folder + " takes no new file";
     }
     return std::nullopt;

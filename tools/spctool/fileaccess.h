@@ -23,7 +23,8 @@ void RequireReadable(const std::string& path);
 std::optional<std::string> SystemCause(const Tavrin::CTavrinException& error);
 
 // Why the folder that is to hold path cannot take a new file there ("no such folder", "permission
-// denied"); nothing when it can.
+// denied"); nothing when it can, or when a file that this user may write is there already (it is then
+// rewritten in place).
 std::optional<std::string> FolderProblem(const std::string& path);
 
 } // namespace Spctool
