@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/random.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -118,12 +119,50 @@ bool InGroup(std::uint32_t user, std::uint32_t group) {
         .Throw();
 }
 
-// A new journal file, open for writing, and its absolute path.
+// A new journal file, open for writing, its absolute path (its folder's while it has no name yet), and its
+// folder.
 struct MadeJournal {
     FileDescriptor file;
     std::filesystem::path path;
     FileDescriptor folder;
+    bool named = true;
 };
+
+// A name of the module's own in folder, unique by chance.
+std::filesystem::path RandomJournalName(const std::filesystem::path& folder) {
+    static constexpr std::string_view c_letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::array<unsigned char, 12> random{};
+    if (::getrandom(random.data(), random.size(), 0) != static_cast<ssize_t>(random.size())) {
+        random.fill(0);
+    }
+    std::string name(c_journalPrefix);
+    for (const unsigned char byte : random) {
+        name += c_letters[byte % c_letters.size()];
+    }
+    return folder / name;
+}
+
+// Gives the unnamed journal a name under the mark that leads to it; 0 or the errno of the failure.
+int NameJournal(const FileDescriptor& file, MadeJournal& made) {
+    const std::string descriptor = "/proc/self/fd/" + std::to_string(made.file.Get());
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::filesystem::path name = RandomJournalName(made.path);
+        const std::string mark = name.string();
+        if (::fsetxattr(file.Get(), c_mark, mark.data(), mark.size(), 0) != 0) {
+            return errno;
+        }
+        if (::linkat(AT_FDCWD, descriptor.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            made.path = name;
+            made.named = true;
+            return 0;
+        }
+        if (errno != EEXIST) {
+            return errno;
+        }
+    }
+    return EEXIST;
+}
 
 // Makes a journal of a unique name in folder; nullopt with error set when the folder takes none.
 std::optional<MadeJournal> MakeUniqueJournal(const std::filesystem::path& folder, int& error) {
@@ -137,13 +176,22 @@ std::optional<MadeJournal> MakeUniqueJournal(const std::filesystem::path& folder
         error = errno;
         return std::nullopt;
     }
+    // Without a name until it is whole, so that a kill before leaves nothing behind.
+    FileDescriptor unnamed(::open(absolute.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (unnamed.IsOpen()) {
+        return MadeJournal{std::move(unnamed), absolute, std::move(folderFile), false};
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        error = errno;
+        return std::nullopt;
+    }
     std::string name = (absolute / c_journalPrefix).string() + "XXXXXX";
     FileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
     if (!file.IsOpen()) {
         error = errno;
         return std::nullopt;
     }
-    return MadeJournal{std::move(file), std::filesystem::path(name), std::move(folderFile)};
+    return MadeJournal{std::move(file), std::filesystem::path(name), std::move(folderFile), true};
 }
 
 // Makes the journal beside target under JournalNameBeside.
@@ -421,11 +469,14 @@ std::optional<RollbackJournal> RollbackJournal::Begin(const FileDescriptor& file
         made = MakeJournalBeside(target, path);
     }
     const std::string bytes = EncodeJournal(identity, oldSize, newSize, regions);
-    // The mark first, so that a kill from here on leaves no journal that nothing leads to; until the
-    // journal is whole and on disk, the file is not touched, and a journal that is not whole undoes nothing.
+    // A named journal is marked first, so that a kill from here on leaves no journal that nothing leads to;
+    // an unnamed one is named under its mark once it is whole. Until the journal is whole and on disk the
+    // file is not touched, and a journal that is not whole undoes nothing.
     const std::string markValue = made.path.string();
     int failure =
-        marked && ::fsetxattr(file.Get(), c_mark, markValue.data(), markValue.size(), 0) != 0 ? errno : 0;
+        marked && made.named && ::fsetxattr(file.Get(), c_mark, markValue.data(), markValue.size(), 0) != 0
+            ? errno
+            : 0;
     // Readable by whoever may read the file, so that a reader who may not write it still reads the file as
     // it was; writable by its writer alone, or it would not be trusted.
     if (failure == 0 && ::fchmod(made.file.Get(), status.st_mode & 0644) != 0) {
@@ -434,15 +485,22 @@ std::optional<RollbackJournal> RollbackJournal::Begin(const FileDescriptor& file
     if (failure == 0) {
         failure = WriteAll(made.file.Get(), bytes);
     }
-    if (failure == 0 && (::fdatasync(made.file.Get()) != 0 || ::fsync(made.folder.Get()) != 0 ||
-                         (marked && ::fsync(file.Get()) != 0))) {
+    if (failure == 0 && ::fdatasync(made.file.Get()) != 0) {
+        failure = errno;
+    }
+    if (failure == 0 && !made.named) {
+        failure = NameJournal(file, made);
+    }
+    if (failure == 0 && (::fsync(made.folder.Get()) != 0 || (marked && ::fsync(file.Get()) != 0))) {
         failure = errno;
     }
     if (failure != 0) {
         if (marked) {
             ::fremovexattr(file.Get(), c_mark);
         }
-        ::unlink(made.path.c_str());
+        if (made.named) {
+            ::unlink(made.path.c_str());
+        }
         RaiseErrno(failure, path, TAVRIN_LOCATION());
     }
     return RollbackJournal(file, path, std::move(made.path));

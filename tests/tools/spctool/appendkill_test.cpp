@@ -308,10 +308,11 @@ TEST(AppendOrder, TheJournalIsOnDiskBeforeTheFileChangesAndTheFileBeforeTheJourn
         }
         const std::string call = line.substr(space + 1, open - space - 1);
         const std::string path = line.substr(pathStart + 1, pathEnd - pathStart - 1);
-        const std::string what = path.find("/.quillet-journal-") != std::string::npos ? "journal"
-                                 : path == (folder / "target.spc").string()           ? "file"
-                                 : path == folder.Path().string()                     ? "folder"
-                                                                                      : "other";
+        // A journal is made without a name in the folder, and named once it is whole.
+        const std::string what = path == (folder / "target.spc").string()         ? "file"
+                                 : path == folder.Path().string()                 ? "folder"
+                                 : path.starts_with(folder.Path().string() + "/") ? "journal"
+                                                                                  : "other";
         calls.push_back(call + " " + what);
     }
     fs::remove(log);
@@ -507,6 +508,17 @@ TEST(InPlaceFaults, NoFaultAnywhereLeavesAFileOtherThanBeforeOrAfter) {
                     }
                 }
             }
+        }
+    }
+    // Journals that an I/O error kept from being removed stay where they were made; those of the test's
+    // users in the lasting temporary folder go with the test.
+    for (const auto& entry : fs::directory_iterator("/var/tmp")) {
+        struct stat status {};
+        if (entry.path().filename().string().starts_with(".quillet-journal-") &&
+            ::lstat(entry.path().c_str(), &status) == 0 &&
+            (status.st_uid == Tavrin::TestSupport::c_owner ||
+             status.st_uid == Tavrin::TestSupport::c_otherUser)) {
+            fs::remove(entry.path());
         }
     }
     EXPECT_TRUE(problems.empty()) << problems.size() << " problems: " << ::testing::PrintToString(problems);
