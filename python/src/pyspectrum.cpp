@@ -4,6 +4,7 @@
 #include "jsonobjects.h"
 #include "spectrumtext.h"
 #include "times.h"
+#include "unitnames.h"
 
 #include "diagnostics/tavrinexceptiontype.h"
 #include "platform/unicode.h"
