@@ -13,6 +13,7 @@
 #include "plot/subselection.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Spctool {
@@ -40,12 +43,17 @@ struct PlotOptions {
     int width = 800;
     int height = 500;
     std::string title;
+    std::optional<std::string> xlim;
+    std::optional<std::string> ylim;
+    bool logY = false;
     bool strict = false;
 };
 
 struct PlottedSpectrum {
     std::string name;
     PlotCurve curve;
+    // Of the sub-file in its file.
+    std::size_t index = 0;
 };
 
 // The sources are read whole before any curve views them, so that none moves under a view.
@@ -72,11 +80,76 @@ std::vector<PlottedSpectrum> Selected(const std::vector<PlotSource>& sources, co
         const std::string name = std::filesystem::path(file).filename().string();
         for (std::size_t i = 0; i < curves.size(); ++i) {
             if (!selection || selection->Contains(i)) {
-                picked.push_back({name + " [" + std::to_string(i) + "]", curves[i]});
+                picked.push_back({name + " [" + std::to_string(i) + "]", curves[i], i});
             }
         }
     }
     return picked;
+}
+
+// One end of --xlim or --ylim: empty, or a finite number.
+std::optional<double> LimitEnd(const std::string& option, const std::string& text, std::string_view end) {
+    if (end.empty()) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [last, error] = std::from_chars(end.data(), end.data() + end.size(), value);
+    if (error != std::errc{} || last != end.data() + end.size() || !std::isfinite(value)) {
+        throw UserError(option + " " + text + ": " + std::string(end) + " is not a number; give LOW:HIGH", {},
+                        c_usageExitCode);
+    }
+    return value;
+}
+
+// LOW:HIGH in either order; either end may be left out for the data's own.
+Plot::AxisLimits ParseLimits(const std::string& option, const std::optional<std::string>& text, bool log) {
+    if (!text) {
+        return {};
+    }
+    const auto colon = text->find(':');
+    if (colon == std::string::npos) {
+        throw UserError(option + " " + *text + ": give LOW:HIGH, such as 1000:2000", {}, c_usageExitCode);
+    }
+    auto low = LimitEnd(option, *text, std::string_view(*text).substr(0, colon));
+    auto high = LimitEnd(option, *text, std::string_view(*text).substr(colon + 1));
+    if (low && high && *low == *high) {
+        throw UserError(option + " " + *text + ": the two ends are one value", {}, c_usageExitCode);
+    }
+    if (low && high && *low > *high) {
+        std::swap(low, high);
+    }
+    if (log && ((low && *low <= 0) || (high && *high <= 0))) {
+        throw UserError(option + " " + *text + ": a logarithmic axis holds values above zero only", {},
+                        c_usageExitCode);
+    }
+    return {low, high};
+}
+
+// More lines than a legend tells apart are coloured by their Z on a colour bar when they share its unit
+// and it varies, else the sub-files of one file by their order; lines of several files that no Z orders
+// keep the palette.
+void ColourByZ(Plot::Chart& chart, const std::vector<PlottedSpectrum>& spectra, bool oneFile) {
+    if (spectra.size() <= Plot::c_legendLines) {
+        return;
+    }
+    const auto& first = spectra.front().curve;
+    const bool oneUnit = std::all_of(spectra.begin(), spectra.end(), [&](const PlottedSpectrum& plotted) {
+        return plotted.curve.zLabel == first.zLabel && std::isfinite(plotted.curve.z);
+    });
+    const bool varies = std::any_of(spectra.begin(), spectra.end(), [&](const PlottedSpectrum& plotted) {
+        return plotted.curve.z != first.z;
+    });
+    if (oneUnit && varies) {
+        chart.zLabel = first.zLabel;
+        for (std::size_t i = 0; i < spectra.size(); ++i) {
+            chart.lines[i].z = spectra[i].curve.z;
+        }
+    } else if (oneFile) {
+        chart.zLabel = "Sub-file";
+        for (std::size_t i = 0; i < spectra.size(); ++i) {
+            chart.lines[i].z = static_cast<double>(spectra[i].index);
+        }
+    }
 }
 
 bool HasFinitePoint(const PlotCurve& curve) {
@@ -108,8 +181,12 @@ Plot::Chart ChartOf(const std::vector<PlottedSpectrum>& spectra, const PlotOptio
         }
         chart.lines.push_back({plotted.name, plotted.curve.x, plotted.curve.y});
     }
+    ColourByZ(chart, spectra, options.files.size() == 1);
     chart.title = options.title;
     chart.waterfall = options.waterfall;
+    chart.xLimits = ParseLimits("--xlim", options.xlim, false);
+    chart.yLimits = ParseLimits("--ylim", options.ylim, options.logY);
+    chart.logY = options.logY;
     chart.width = options.width;
     chart.height = options.height;
     return chart;
@@ -125,8 +202,11 @@ void Run(const PlotOptions& options) {
     if (const auto problem = FolderProblem(options.output)) {
         throw UserError(options.output + ": " + *problem);
     }
-    // The format and the selection are known before anything is read, so that a wrong one costs no load.
+    // The format, the limits and the selection are known before anything is read, so that a wrong one
+    // costs no load.
     const Plot::ImageFormat format = Plot::ImageFormatOf(options.output);
+    ParseLimits("--xlim", options.xlim, false);
+    ParseLimits("--ylim", options.ylim, options.logY);
     const auto selection =
         options.sub ? std::optional(Plot::SubfileSelection::Parse(*options.sub)) : std::nullopt;
     RestartWithHugePagesForLoad(options.files);
@@ -167,9 +247,20 @@ void AddPlotCommand(CLI::App& app) {
         ->capture_default_str()
         ->check(CLI::Range(300, 10000));
     command->add_option("--title", options->title, "A title above the chart");
+    command->add_option(
+        "--xlim", options->xlim,
+        "The X axis's range LOW:HIGH in its unit (either end may be left out); the Y axis fits "
+        "the points within it");
+    command->add_option("--ylim", options->ylim, "The Y axis's range LOW:HIGH (either end may be left out)");
+    command->add_flag("--log-y", options->logY,
+                      "A logarithmic Y axis; values not above zero leave gaps, as NaN do everywhere");
     command->add_flag("--strict", options->strict,
                       "Read with the module's LoadAll alone; files of another SPC variant are refused");
-    command->footer("A picture holds at most " + std::to_string(c_largestArea / 1000000) +
+    command->footer("Files of more than " + std::to_string(Plot::c_legendLines) +
+                    " sub-files are coloured by their Z value (time, position ...) with a colour bar; mass "
+                    "spectra are drawn as sticks; wavenumbers, Raman shifts and ppm run from high to low. A "
+                    "picture holds at most " +
+                    std::to_string(c_largestArea / 1000000) +
                     " million pixels (width x height), so that drawing it takes at most a few hundred MB "
                     "and seconds.");
     command->callback([options] { Run(*options); });

@@ -16,6 +16,9 @@ struct PlotCurve {
     std::span<const double> y;
     Plot::XAxisUnit xAxis;
     std::string yLabel;
+    // Its Z value (a time, a position ...) in the unit that zLabel names.
+    double z = 0;
+    std::string zLabel;
 };
 
 // The spectra of one file, alive as long as the chart that draws them.

@@ -46,6 +46,10 @@ XAxisUnit XAxisUnitOfSpcCode(std::uint8_t code, const std::string& name) {
         return XAxisUnitOf(XUnitWavenumber);
     case 3:
         return XAxisUnitOf(XUnitNanometers);
+    case 9:
+        return {"Mass (m/z)", 1, false, true};
+    case 10:
+        return {"Chemical shift (ppm)", 1, true};
     case 13:
         return XAxisUnitOf(XUnitRamanshift);
     case 16:

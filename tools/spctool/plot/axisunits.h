@@ -12,8 +12,10 @@ struct XAxisUnit {
     std::string label;
     // X values are multiplied by it for the axis: metres are shown as nanometres.
     double factor = 1;
-    // Wavenumbers and Raman shifts run from high on the left to low on the right.
+    // Wavenumbers, Raman shifts and ppm run from high on the left to low on the right.
     bool highToLow = false;
+    // Values only at discrete X (masses): drawn as sticks, not joined.
+    bool discrete = false;
 };
 
 XAxisUnit XAxisUnitOf(Tavrin::Kyt::Common::XUnit unit);

@@ -1,15 +1,19 @@
 #include "plot/chart.h"
 
+#include "plot/colourmap.h"
 #include "plot/decimate.h"
 #include "plot/palette.h"
 #include "plot/rasterlines.h"
+#include "plot/sticks.h"
 #include "plot/ticks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <span>
 
 namespace Spctool::Plot {
 
@@ -18,6 +22,11 @@ namespace {
 constexpr double c_leftMargin = 90;
 constexpr double c_rightMargin = 24;
 constexpr double c_legendWidth = 210;
+// Left of the samples, the samples and the gap after them, and right of the names.
+constexpr double c_legendPadding = 42;
+constexpr double c_barColumn = 110;
+constexpr double c_barGap = 16;
+constexpr double c_barWidth = 14;
 constexpr double c_topMargin = 16;
 constexpr double c_titleHeight = 30;
 constexpr double c_bottomMargin = 56;
@@ -35,43 +44,100 @@ struct Range {
     double low = std::numeric_limits<double>::infinity();
     double high = -std::numeric_limits<double>::infinity();
 
+    bool Empty() const { return low > high; }
     void Add(double value) {
         low = std::min(low, value);
         high = std::max(high, value);
     }
-    // A span of one value is widened, so that the axis has a length.
+    // A span of one value is widened, so that the axis has a length; no value at all spans 0 to 1.
     void Widen() {
-        if (low == high) {
+        if (Empty()) {
+            low = 0;
+            high = 1;
+        } else if (low == high) {
             const double half = std::max(std::abs(low) * 0.01, 0.5);
             low -= half;
             high += half;
         }
     }
+    void Limit(const AxisLimits& limits, double (*scale)(double)) {
+        if (limits.low) {
+            low = scale(*limits.low);
+        }
+        if (limits.high) {
+            high = scale(*limits.high);
+        }
+        if (!(low < high)) {
+            high = low + 1;
+        }
+    }
+};
+
+double Same(double value) {
+    return value;
+}
+
+double Log(double value) {
+    return value > 0 ? std::log10(value) : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Y values as the Y axis places them: their logarithms on a logarithmic one.
+class AxisValues {
+public:
+    AxisValues(std::span<const double> y, bool log) : m_values(y) {
+        if (log) {
+            m_logs.reserve(y.size());
+            std::transform(y.begin(), y.end(), std::back_inserter(m_logs), Log);
+            m_values = m_logs;
+        }
+    }
+    std::span<const double> Values() const { return m_values; }
+
+private:
+    std::vector<double> m_logs;
+    std::span<const double> m_values;
 };
 
 struct Axes {
+    // In the axis's unit; Y in logarithms on a logarithmic axis.
     Range x;
     Range y;
     double offsetStep = 0;
+    // Where sticks stand: zero, or the bottom of a logarithmic axis.
+    double baseline = 0;
+    // The lines' range of z, for their colours.
+    Range z;
 };
 
 bool HasLegend(const Chart& chart) {
-    return chart.lines.size() <= c_legendLines;
+    return chart.zLabel.empty() && chart.lines.size() > 1 && chart.lines.size() <= c_legendLines;
 }
 
 Axes AxesOf(const Chart& chart) {
     Axes axes;
-    Range plain;
     for (const ChartLine& line : chart.lines) {
         for (std::size_t i = 0; i < std::min(line.x.size(), line.y.size()); ++i) {
             const double x = line.x[i] * chart.xAxis.factor;
             if (std::isfinite(x) && std::isfinite(line.y[i])) {
                 axes.x.Add(x);
-                plain.Add(line.y[i]);
+            }
+        }
+        axes.z.Add(line.z);
+    }
+    axes.x.Widen();
+    axes.x.Limit(chart.xLimits, Same);
+    axes.z.Widen();
+    Range plain;
+    for (const ChartLine& line : chart.lines) {
+        const AxisValues values(line.y, chart.logY);
+        for (std::size_t i = 0; i < std::min(line.x.size(), line.y.size()); ++i) {
+            const double x = line.x[i] * chart.xAxis.factor;
+            const double y = values.Values()[i];
+            if (x >= axes.x.low && x <= axes.x.high && std::isfinite(y)) {
+                plain.Add(y);
             }
         }
     }
-    axes.x.Widen();
     plain.Widen();
     if (chart.waterfall && chart.lines.size() > 1) {
         axes.offsetStep = (plain.high - plain.low) / static_cast<double>(chart.lines.size() - 1);
@@ -80,6 +146,8 @@ Axes AxesOf(const Chart& chart) {
     const double padding = (axes.y.high - axes.y.low) * c_yPadding;
     axes.y.low -= padding;
     axes.y.high += padding;
+    axes.y.Limit(chart.yLimits, chart.logY ? Log : Same);
+    axes.baseline = chart.logY ? axes.y.low : 0.0;
     return axes;
 }
 
@@ -121,11 +189,22 @@ std::string Fitted(cairo_t* cairo, std::string text, double width) {
     return text + "\u2026";
 }
 
-void SetLineStyle(cairo_t* cairo, std::size_t line, double width) {
-    const Colour colour = LineColour(line);
-    cairo_set_source_rgb(cairo, colour.red, colour.green, colour.blue);
-    const std::vector<double> dashes = LineDashes(line);
-    cairo_set_dash(cairo, dashes.data(), static_cast<int>(dashes.size()), 0);
+struct LineStyle {
+    Colour colour;
+    std::vector<double> dashes;
+};
+
+// From the palette, or solid in the colour of its z on the scale.
+LineStyle LineStyleOf(const Chart& chart, const Axes& axes, std::size_t line) {
+    if (chart.zLabel.empty()) {
+        return {LineColour(line), LineDashes(line)};
+    }
+    return {ScaleColour((chart.lines[line].z - axes.z.low) / (axes.z.high - axes.z.low)), {}};
+}
+
+void SetLineStyle(cairo_t* cairo, const LineStyle& style, double width) {
+    cairo_set_source_rgb(cairo, style.colour.red, style.colour.green, style.colour.blue);
+    cairo_set_dash(cairo, style.dashes.data(), static_cast<int>(style.dashes.size()), 0);
     cairo_set_line_width(cairo, width);
 }
 
@@ -145,6 +224,20 @@ DeviceMaps DeviceMapsOf(const Chart& chart, const PlotArea& area, const Axes& ax
     return {chart.xAxis.highToLow ? AxisMap{area.left + axes.x.high * xScale, -xScale * chart.xAxis.factor}
                                   : AxisMap{area.left - axes.x.low * xScale, xScale * chart.xAxis.factor},
             area.height / (axes.y.high - axes.y.low)};
+}
+
+// The polylines of line i in device units: joined points, or sticks for discrete X.
+std::vector<std::vector<DevicePoint>> Outline(const Chart& chart, const PlotArea& area, const Axes& axes,
+                                              std::size_t i) {
+    const DeviceMaps maps = DeviceMapsOf(chart, area, axes);
+    const ChartLine& line = chart.lines[i];
+    const std::size_t count = std::min(line.x.size(), line.y.size());
+    const AxisValues values(line.y.first(count), chart.logY);
+    if (chart.xAxis.discrete) {
+        return StickOutline(line.x.first(count), values.Values(), maps.x, maps.Y(area, axes, i),
+                            axes.baseline);
+    }
+    return PixelOutline(line.x.first(count), values.Values(), maps.x, maps.Y(area, axes, i));
 }
 
 std::uint32_t OpaquePixel(const Colour& colour) {
@@ -177,12 +270,10 @@ void RasterLines(cairo_t* cairo, const Chart& chart, const PlotArea& area, const
     const auto firstCentre = [](double edge) { return static_cast<int>(std::ceil(edge - 0.5)); };
     const PixelRect clip{firstCentre(area.left), firstCentre(area.top), firstCentre(area.left + area.width),
                          firstCentre(area.top + area.height)};
-    const DeviceMaps maps = DeviceMapsOf(chart, area, axes);
     for (std::size_t i = 0; i < chart.lines.size(); ++i) {
-        const std::vector<double> dashes = LineDashes(i);
-        const RasterStyle style{OpaquePixel(LineColour(i)), c_lineWidth, dashes};
-        for (const auto& polyline :
-             PixelOutline(chart.lines[i].x, chart.lines[i].y, maps.x, maps.Y(area, axes, i))) {
+        const LineStyle line = LineStyleOf(chart, axes, i);
+        const RasterStyle style{OpaquePixel(line.colour), c_lineWidth, line.dashes};
+        for (const auto& polyline : Outline(chart, area, axes, i)) {
             RasterPolyline(pixels, clip, polyline, style);
         }
     }
@@ -190,7 +281,6 @@ void RasterLines(cairo_t* cairo, const Chart& chart, const PlotArea& area, const
 }
 
 void StrokeLines(cairo_t* cairo, const Chart& chart, const PlotArea& area, const Axes& axes) {
-    const DeviceMaps maps = DeviceMapsOf(chart, area, axes);
     cairo_save(cairo);
     cairo_rectangle(cairo, area.left, area.top, area.width, area.height);
     cairo_clip(cairo);
@@ -203,14 +293,13 @@ void StrokeLines(cairo_t* cairo, const Chart& chart, const PlotArea& area, const
     }
     for (std::size_t i = 0; i < chart.lines.size(); ++i) {
         cairo_new_path(cairo);
-        for (const auto& polyline :
-             PixelOutline(chart.lines[i].x, chart.lines[i].y, maps.x, maps.Y(area, axes, i))) {
+        for (const auto& polyline : Outline(chart, area, axes, i)) {
             cairo_move_to(cairo, polyline.front().x, polyline.front().y);
             for (const DevicePoint& point : polyline) {
                 cairo_line_to(cairo, point.x, point.y);
             }
         }
-        SetLineStyle(cairo, i, c_lineWidth);
+        SetLineStyle(cairo, LineStyleOf(chart, axes, i), c_lineWidth);
         cairo_stroke(cairo);
     }
     cairo_restore(cairo);
@@ -225,6 +314,13 @@ void DrawLines(cairo_t* cairo, const Chart& chart, const PlotArea& area, const A
     }
 }
 
+// Ticks of a span of the chart: at least four, about one per `spacing` device units.
+std::vector<double> TicksOf(const Range& range, double length, double spacing, bool log) {
+    const int most = std::max(5, static_cast<int>(length / spacing));
+    return log ? LogTicks(std::pow(10.0, range.low), std::pow(10.0, range.high), 4, most)
+               : RoundTicks(range.low, range.high, 4, most);
+}
+
 void DrawAxes(cairo_t* cairo, const Chart& chart, const PlotArea& area, const Axes& axes) {
     cairo_set_source_rgb(cairo, 0, 0, 0);
     cairo_set_line_width(cairo, 1);
@@ -232,25 +328,26 @@ void DrawAxes(cairo_t* cairo, const Chart& chart, const PlotArea& area, const Ax
     cairo_stroke(cairo);
 
     SetFont(cairo, c_tickLabelSize);
-    const auto xTicks = RoundTicks(axes.x.low, axes.x.high, std::max(2, static_cast<int>(area.width / 90)));
-    const double xStep = xTicks.size() > 1 ? xTicks[1] - xTicks[0] : axes.x.high - axes.x.low;
+    const auto xTicks = TicksOf(axes.x, area.width, 90, false);
+    const auto xLabels = TickLabels(xTicks);
     const double bottom = area.top + area.height;
-    for (const double tick : xTicks) {
-        const double fraction = (tick - axes.x.low) / (axes.x.high - axes.x.low);
+    for (std::size_t i = 0; i < xTicks.size(); ++i) {
+        const double fraction = (xTicks[i] - axes.x.low) / (axes.x.high - axes.x.low);
         const double x = area.left + area.width * (chart.xAxis.highToLow ? 1 - fraction : fraction);
         cairo_move_to(cairo, x, bottom);
         cairo_line_to(cairo, x, bottom + c_tickLength);
         cairo_stroke(cairo);
-        ShowText(cairo, TickLabel(tick, xStep), x, bottom + c_tickLength + c_tickLabelSize + 2, 0.5);
+        ShowText(cairo, xLabels[i], x, bottom + c_tickLength + c_tickLabelSize + 2, 0.5);
     }
-    const auto yTicks = RoundTicks(axes.y.low, axes.y.high, std::max(2, static_cast<int>(area.height / 45)));
-    const double yStep = yTicks.size() > 1 ? yTicks[1] - yTicks[0] : axes.y.high - axes.y.low;
-    for (const double tick : yTicks) {
-        const double y = area.top + area.height * (axes.y.high - tick) / (axes.y.high - axes.y.low);
+    const auto yTicks = TicksOf(axes.y, area.height, 45, chart.logY);
+    const auto yLabels = TickLabels(yTicks);
+    for (std::size_t i = 0; i < yTicks.size(); ++i) {
+        const double value = chart.logY ? std::log10(yTicks[i]) : yTicks[i];
+        const double y = area.top + area.height * (axes.y.high - value) / (axes.y.high - axes.y.low);
         cairo_move_to(cairo, area.left, y);
         cairo_line_to(cairo, area.left - c_tickLength, y);
         cairo_stroke(cairo);
-        ShowText(cairo, TickLabel(tick, yStep), area.left - c_tickLength - 3, y + c_tickLabelSize * 0.35, 1);
+        ShowText(cairo, yLabels[i], area.left - c_tickLength - 3, y + c_tickLabelSize * 0.35, 1);
     }
 
     SetFont(cairo, c_labelSize);
@@ -269,39 +366,97 @@ void DrawAxes(cairo_t* cairo, const Chart& chart, const PlotArea& area, const Ax
     }
 }
 
+// The widest name of the legend, as far as the legend's column shows it.
+double LegendTextWidth(cairo_t* cairo, const Chart& chart) {
+    SetFont(cairo, c_tickLabelSize);
+    double widest = 0;
+    for (const ChartLine& line : chart.lines) {
+        widest = std::max(widest, TextWidth(cairo, line.name));
+    }
+    return std::min(widest, c_legendWidth - c_legendPadding);
+}
+
 void DrawLegend(cairo_t* cairo, const Chart& chart, const PlotArea& area) {
     const double left = area.left + area.width + c_rightMargin;
+    const double textWidth = LegendTextWidth(cairo, chart);
     SetFont(cairo, c_tickLabelSize);
     for (std::size_t i = 0; i < chart.lines.size(); ++i) {
         const double y = area.top + c_legendRow * (static_cast<double>(i) + 0.5);
         cairo_move_to(cairo, left, y);
         cairo_line_to(cairo, left + c_sampleLength, y);
-        SetLineStyle(cairo, i, c_sampleWidth);
+        SetLineStyle(cairo, {LineColour(i), LineDashes(i)}, c_sampleWidth);
         cairo_stroke(cairo);
         cairo_set_source_rgb(cairo, 0, 0, 0);
         const double textLeft = left + c_sampleLength + 6;
-        ShowText(cairo, Fitted(cairo, chart.lines[i].name, chart.width - textLeft - 6), textLeft,
-                 y + c_tickLabelSize * 0.35, 0);
+        ShowText(cairo, Fitted(cairo, chart.lines[i].name, textWidth), textLeft, y + c_tickLabelSize * 0.35,
+                 0);
     }
     cairo_set_dash(cairo, nullptr, 0, 0);
 }
 
+// The scale of the lines' colours: a bar from the lowest z at the bottom to the highest at the top, its
+// ticks labelled, its title along its right.
+void DrawColourBar(cairo_t* cairo, const Chart& chart, const PlotArea& area, const Axes& axes) {
+    const double left = area.left + area.width + c_barGap;
+    const double bottom = area.top + area.height;
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, bottom, 0, area.top);
+    const auto samples = ScaleSamples();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        cairo_pattern_add_color_stop_rgb(gradient,
+                                         static_cast<double>(i) / static_cast<double>(samples.size() - 1),
+                                         samples[i].red, samples[i].green, samples[i].blue);
+    }
+    cairo_rectangle(cairo, left, area.top, c_barWidth, area.height);
+    cairo_set_source(cairo, gradient);
+    cairo_fill(cairo);
+    cairo_pattern_destroy(gradient);
+
+    cairo_set_source_rgb(cairo, 0, 0, 0);
+    cairo_set_line_width(cairo, 1);
+    cairo_rectangle(cairo, left, area.top, c_barWidth, area.height);
+    cairo_stroke(cairo);
+    SetFont(cairo, c_tickLabelSize);
+    const auto ticks = TicksOf(axes.z, area.height, 45, false);
+    const auto labels = TickLabels(ticks);
+    const double right = left + c_barWidth;
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        const double y = bottom - area.height * (ticks[i] - axes.z.low) / (axes.z.high - axes.z.low);
+        cairo_move_to(cairo, right, y);
+        cairo_line_to(cairo, right + c_tickLength, y);
+        cairo_stroke(cairo);
+        ShowText(cairo, labels[i], right + c_tickLength + 2, y + c_tickLabelSize * 0.35, 0);
+    }
+    SetFont(cairo, c_labelSize);
+    cairo_save(cairo);
+    cairo_translate(cairo, chart.width - 12.0, area.top + area.height / 2);
+    cairo_rotate(cairo, -M_PI / 2);
+    ShowText(cairo, Fitted(cairo, chart.zLabel, area.height), 0, 0, 0.5);
+    cairo_restore(cairo);
+}
+
 } // namespace
 
-PlotArea ChartPlotArea(const Chart& chart) {
+PlotArea ChartPlotArea(cairo_t* cairo, const Chart& chart) {
     const double top = c_topMargin + (chart.title.empty() ? 0 : c_titleHeight);
-    const double right = c_rightMargin + (HasLegend(chart) ? c_legendWidth : 0);
+    double right = c_rightMargin;
+    if (!chart.zLabel.empty()) {
+        right += c_barColumn;
+    } else if (HasLegend(chart)) {
+        right += c_legendPadding + LegendTextWidth(cairo, chart);
+    }
     return {c_leftMargin, top, chart.width - c_leftMargin - right, chart.height - top - c_bottomMargin};
 }
 
 void DrawChart(cairo_t* cairo, const Chart& chart) {
-    const PlotArea area = ChartPlotArea(chart);
+    const PlotArea area = ChartPlotArea(cairo, chart);
     const Axes axes = AxesOf(chart);
     cairo_set_source_rgb(cairo, 1, 1, 1);
     cairo_paint(cairo);
     DrawLines(cairo, chart, area, axes);
     DrawAxes(cairo, chart, area, axes);
-    if (HasLegend(chart)) {
+    if (!chart.zLabel.empty()) {
+        DrawColourBar(cairo, chart, area, axes);
+    } else if (HasLegend(chart)) {
         DrawLegend(cairo, chart, area);
     }
 }
