@@ -1,7 +1,6 @@
 #include "spectrumsources.h"
 #include "fileaccess.h"
 #include "spcfilekind.h"
-#include "spectrumtext.h"
 #include "usererror.h"
 
 #include "diagnostics/tavrinexception.h"
@@ -18,7 +17,6 @@ namespace {
 using namespace Tavrin::Kyt::QuilletSpc;
 using Tavrin::CTavrinException;
 using Tavrin::Platform::FromUtf8;
-using Tavrin::Platform::ToUtf8;
 
 [[noreturn]] void RaiseNotRead(const std::string& path, const SpcFileKind& kind,
                                const CTavrinException& error) {
@@ -47,20 +45,6 @@ using Tavrin::Platform::ToUtf8;
 }
 
 } // namespace
-
-std::vector<ToolCurve> CurvesOf(const ToolSpectra& spectra) {
-    std::vector<ToolCurve> curves;
-    for (const auto& spectrum : spectra.spectra) {
-        curves.push_back({spectrum.X(), spectrum.Y(), ToUtf8(Tavrin::Kyt::Common::ToString(spectrum.XUnit())),
-                          ToUtf8(YUnitName(spectrum.YUnit()))});
-    }
-    if (spectra.any) {
-        for (const auto& subfile : spectra.any->subfiles) {
-            curves.push_back({*subfile.x, subfile.y, spectra.any->xUnit.name, spectra.any->yUnit.name});
-        }
-    }
-    return curves;
-}
 
 ToolSpectra LoadSpectraForTool(const std::string& path, bool strict, std::ostream& notes, const bool* stop) {
     RequireReadable(path);

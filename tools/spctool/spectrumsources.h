@@ -7,7 +7,6 @@
 
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -19,17 +18,6 @@ struct ToolSpectra {
     // The file as the reader of every variant read it.
     std::optional<Tavrin::Kyt::QuilletSpc::AnySpcFile> any;
 };
-
-// One curve of either source, for a picture: views into the ToolSpectra, valid while it lives.
-struct ToolCurve {
-    std::span<const double> x;
-    std::span<const double> y;
-    std::string xUnit;
-    std::string yUnit;
-};
-
-// The curves of every sub-file, in file order, with the unit names in UTF-8.
-std::vector<ToolCurve> CurvesOf(const ToolSpectra& spectra);
 
 // LoadAll reads the file (stop as its stop flag). A file that it refuses for its kind (the old format,
 // integer Y values, another experiment type, unit codes or W planes that the module does not take) is

@@ -86,12 +86,12 @@ TEST(SpectrumSources, ReadsAFileOfAnotherKindAndSaysSoUnlessStrict) {
               "spctool: " + path +
                   ": an SPC file of experiment type 11; read with the reader of every SPC variant\n");
     EXPECT_TRUE(read.spectra.empty());
-    const auto curves = CurvesOf(read);
-    ASSERT_EQ(curves.size(), 1U);
-    EXPECT_EQ(Doubles(curves[0].x.begin(), curves[0].x.end()), (Doubles{100.0, 300.0}));
-    EXPECT_EQ(Doubles(curves[0].y.begin(), curves[0].y.end()), (Doubles{2.5, -4.0}));
-    EXPECT_EQ(curves[0].xUnit, "Raman shift (cm-1)");
-    EXPECT_EQ(curves[0].yUnit, "Arbitrary intensity");
+    ASSERT_TRUE(read.any.has_value());
+    ASSERT_EQ(read.any->subfiles.size(), 1U);
+    EXPECT_EQ(*read.any->subfiles[0].x, (Doubles{100.0, 300.0}));
+    EXPECT_EQ(read.any->subfiles[0].y, (Doubles{2.5, -4.0}));
+    EXPECT_EQ(read.any->xUnit.name, "Raman shift (cm-1)");
+    EXPECT_EQ(read.any->yUnit.name, "Arbitrary intensity");
 }
 
 TEST(SpectrumSources, AFileThatCountsNoSubfileIsOneSpectrumWithIntegerAndFloatY) {
@@ -105,11 +105,11 @@ TEST(SpectrumSources, AFileThatCountsNoSubfileIsOneSpectrumWithIntegerAndFloatY)
         WriteBytes(path, UncountedFile(c.floatY));
         std::ostringstream notes;
         const ToolSpectra read = LoadSpectraForTool(path, false, notes);
-        const auto curves = CurvesOf(read);
-        ASSERT_EQ(curves.size(), 1U) << c.floatY;
-        EXPECT_EQ(Doubles(curves[0].x.begin(), curves[0].x.end()), (Doubles{10.0, 20.0, 30.0}));
-        EXPECT_EQ(Doubles(curves[0].y.begin(), curves[0].y.end()), c.y);
-        EXPECT_EQ(curves[0].xUnit, "Nanometers");
+        ASSERT_TRUE(read.any.has_value()) << c.floatY;
+        ASSERT_EQ(read.any->subfiles.size(), 1U) << c.floatY;
+        EXPECT_EQ(*read.any->subfiles[0].x, (Doubles{10.0, 20.0, 30.0}));
+        EXPECT_EQ(read.any->subfiles[0].y, c.y);
+        EXPECT_EQ(read.any->xUnit.name, "Nanometers");
         EXPECT_NE(notes.str().find("read with the reader of every SPC variant"), std::string::npos);
     }
 }
@@ -148,11 +148,9 @@ TEST(SpectrumSources, LeavesTheModulesOwnFilesToTheModule) {
     EXPECT_EQ(notes.str(), "");
     EXPECT_FALSE(read.any.has_value());
     ASSERT_EQ(read.spectra.size(), 1U);
-    const auto curves = CurvesOf(read);
-    ASSERT_EQ(curves.size(), 1U);
-    EXPECT_EQ(curves[0].x.size(), 3U);
-    EXPECT_EQ(curves[0].xUnit, "Nanometers");
-    EXPECT_EQ(curves[0].yUnit, "Counts");
+    EXPECT_EQ(read.spectra[0].X().size(), 3U);
+    EXPECT_EQ(read.spectra[0].XUnit(), Tavrin::Kyt::Common::XUnitNanometers);
+    EXPECT_EQ(read.spectra[0].YUnit(), Tavrin::Kyt::Common::YUnitCounts);
 }
 
 } // namespace
