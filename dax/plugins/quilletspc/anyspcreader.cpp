@@ -114,11 +114,7 @@ public:
     // Raises CTavrinException naming what, when the file does not hold count bytes from offset.
     void Require(std::uint64_t offset, std::uint64_t count, const std::wstring& what) const {
         if (offset > m_size || count > m_size - offset) {
-            Refuse(TAVRIN_LOCATION(),
-                   Text::FormatString(L"The SPC file %1 is cut short: %2 (%3 bytes at offset %4) ends beyond "
-                                      L"the end of the file (%5 bytes).",
-                                      m_name, what, std::to_wstring(count), std::to_wstring(offset),
-                                      std::to_wstring(m_size)));
+            Refuse(TAVRIN_LOCATION(), CutShortMessage(m_name, what, offset, count, m_size));
         }
     }
 

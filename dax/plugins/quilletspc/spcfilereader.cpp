@@ -129,13 +129,16 @@ void SpcFileReader::RequireBytes(std::uint64_t offset, std::uint64_t count, std:
     }
 }
 
+std::wstring CutShortMessage(std::wstring_view fileName, std::wstring_view what, std::uint64_t offset,
+                             std::uint64_t count, std::uint64_t size) {
+    return Text::FormatString(L"The SPC file %1 is cut short: %2 (%3 bytes at offset %4) ends beyond the end "
+                              L"of the file (%5 bytes).",
+                              std::wstring(fileName), std::wstring(what), std::to_wstring(count),
+                              std::to_wstring(offset), std::to_wstring(size));
+}
+
 void SpcFileReader::RaiseCutShort(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const {
-    CTavrinException(
-        Text::FormatString(L"The SPC file %1 is cut short: %2 (%3 bytes at offset %4) ends beyond the "
-                           L"end of the file (%5 bytes).",
-                           m_fileName, std::wstring(what), std::to_wstring(count), std::to_wstring(offset),
-                           std::to_wstring(m_size)))
-        .Throw();
+    CTavrinException(CutShortMessage(m_fileName, what, offset, count, m_size)).Throw();
 }
 
 std::vector<std::byte> SpcFileReader::ReadBytes(std::uint64_t offset, std::uint64_t count,

@@ -20,6 +20,11 @@
 
 namespace Tavrin::Kyt::QuilletSpc {
 
+// What every reader of SPC files says of a file of size bytes that ends before count bytes from offset,
+// what naming the part that lies there.
+std::wstring CutShortMessage(std::wstring_view fileName, std::wstring_view what, std::uint64_t offset,
+                             std::uint64_t count, std::uint64_t size);
+
 class SpcFileReader {
 public:
     // A file that cannot be opened raises user message 42005 naming fileName.
