@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/interruptedappend.h"
 #include "platform/temporaryfile.h"
+#include "pathhelper.h"
 #include "platform/unicode.h"
 #include "spectrum.h"
 #include "usermessages.h"
@@ -20,13 +21,6 @@
 namespace Tavrin::Kyt::QuilletSpc {
 
 using namespace Common;
-
-namespace {
-
-// The module's limit for a full path, in UTF-16 code units with the terminating NUL.
-constexpr std::size_t c_maxPath = 260;
-
-} // namespace
 
 void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
                 const SaveSpectrumParametersSpc* parameters) {
@@ -46,7 +40,7 @@ void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
         std::filesystem::absolute(Platform::ToSystemPath(name), error).lexically_normal();
     const std::size_t result = error ? 0 : Platform::ToUtf16(Platform::FromSystemPath(fullPath)).size();
     const bool filePart = fullPath.has_filename();
-    CheckConditionStated(result && result < c_maxPath && filePart, "result && result < MAX_PATH && filePart");
+    CheckConditionStated(result && result < MAX_PATH && filePart, "result && result < MAX_PATH && filePart");
     const std::wstring folder = Platform::FromSystemPath(fullPath.parent_path());
 
     // Held until the copy has taken the file's place: a writer waiting for it then opens the new file.

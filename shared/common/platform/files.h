@@ -4,6 +4,7 @@
 
 #include "platform/hresult.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,9 @@
 #include <utility>
 
 namespace Tavrin::Platform {
+
+// The path limit of the Windows calls that the module was written for (MAX_PATH), in characters.
+inline constexpr std::size_t c_maxPath = 260;
 
 // A wide path as the system takes it: UTF-8, whatever the locale.
 std::filesystem::path ToSystemPath(const std::wstring& path);

@@ -4,12 +4,13 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/windowsmacros_push.h"
 
 namespace Tavrin::Kyt::Common {
 
 // The path limit that the module keeps, in characters.
-inline constexpr std::size_t MAX_PATH = 260;
+inline constexpr std::size_t MAX_PATH = Platform::c_maxPath;
 
 // Refuses a path longer than MAX_PATH characters, the one limit of every load and save, with a message
 // that names it and the Windows code 206 (ERROR_FILENAME_EXCED_RANGE, HRESULT 0x800700CE); a longer path
