@@ -12,9 +12,9 @@
 #include "platform/unicode.h"
 #include "quilletbase.h"
 #include "savespectrumparametersspc.h"
+#include "spcobjectfactory.h"
 #include "stringformatter.h"
 #include "xmlserialization/archive.h"
-#include "xmlserialization/objectfactory.h"
 #include "xmlserialization/xmlreader.h"
 #include "xmlserialization/xmlwriter.h"
 
@@ -144,11 +144,8 @@ std::pair<std::wstring, Common::InputVariableMap::Value> ParseVariable(const std
 std::shared_ptr<QuilletSpc::SaveSpectrumParametersSpc> ReadParameters(const HostPlugin& plugin,
                                                                       const std::string& path) {
     // The parameter object comes from the module's factory, the objects inside it from the common classes.
-    Common::XmlReader reader(FromUtf8(path), [&plugin](const std::wstring& typeName) {
-        return typeName == L"SaveSpectrumParametersSpc"
-                   ? std::shared_ptr<Common::DynCreate>(plugin.MakeParameters())
-                   : Common::CreateCommonObject(typeName);
-    });
+    Common::XmlReader reader(FromUtf8(path),
+                             QuilletSpc::SpcObjectFactory([&plugin] { return plugin.MakeParameters(); }));
     std::shared_ptr<QuilletSpc::SaveSpectrumParametersSpc> parameters;
     Common::SerializeItem(reader, c_parametersElement, parameters);
     return parameters;

@@ -3,9 +3,19 @@
 
 #include "xmlserialization/objectfactory.h"
 
+#include <functional>
+#include <memory>
+
 namespace Tavrin::Kyt::QuilletSpc {
 
-// SaveSpectrumParametersSpc, then every class that CreateCommonObject knows; null for any other name.
+class SaveSpectrumParametersSpc;
+
+// SaveSpectrumParametersSpc as makeParameters makes it (a host passes the factory of the module it loaded),
+// then every class that CreateCommonObject knows; null for any other name.
+Common::ObjectFactory
+SpcObjectFactory(std::function<std::shared_ptr<SaveSpectrumParametersSpc>()> makeParameters);
+
+// The same, with the parameters made here.
 std::shared_ptr<Common::DynCreate> CreateSpcObject(const std::wstring& typeName);
 
 } // namespace Tavrin::Kyt::QuilletSpc
