@@ -157,7 +157,8 @@ int LeadingInt(std::wstring_view text) {
 int GetINIInt(const std::wstring& cstrApplication, const std::wstring& cstrEntry, int defaultValue,
               const std::wstring& fileName) {
     CheckConditionStated(!cstrApplication.empty(), "cstrApplication != _T(\"\")");
-    CheckConditionStated(cstrApplication.size() <= Platform::c_maxPath, "cstrApplication.GetLength() <= _MAX_PATH");
+    CheckConditionStated(cstrApplication.size() <= Platform::c_maxPath,
+                         "cstrApplication.GetLength() <= _MAX_PATH");
     const auto text = Platform::LoadIniFile(ProfilePath(fileName)).Get(cstrApplication, cstrEntry);
     return text ? LeadingInt(*text) : defaultValue;
 }
@@ -165,7 +166,8 @@ int GetINIInt(const std::wstring& cstrApplication, const std::wstring& cstrEntry
 void WriteINIString(const std::wstring& cstrApplication, const std::wstring& cstrEntry,
                     const std::wstring& value, const std::wstring& fileName) {
     CheckConditionStated(!cstrApplication.empty(), "cstrApplication != _T(\"\")");
-    CheckConditionStated(cstrApplication.size() <= Platform::c_maxPath, "cstrApplication.GetLength() <= _MAX_PATH");
+    CheckConditionStated(cstrApplication.size() <= Platform::c_maxPath,
+                         "cstrApplication.GetLength() <= _MAX_PATH");
     CheckConditionStated(cstrEntry.size() < c_maxEntry, "cstrEntry.GetLength() < 4096");
     CheckConditionStated(cstrEntry.find(L'\t') == std::wstring::npos, "cstrEntry.Find('\\t') == -1");
     Platform::UpdateIniFile(ProfilePath(fileName), [&](Platform::IniDocument& document) {
