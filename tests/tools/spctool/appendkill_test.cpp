@@ -289,10 +289,12 @@ TEST(AppendOrder, TheJournalIsOnDiskBeforeTheFileChangesAndTheFileBeforeTheJourn
     const Tavrin::TestSupport::TempFolder folder;
     Prepare(folder / "target.spc", "2", 1);
     const fs::path log = folder.Path().parent_path() / (folder.Path().filename().string() + ".log");
-    ASSERT_EQ(RunCommand({"strace", "-f", "-qq", "-y", "-o", log.string(), "-e",
-                          "trace=write,pwrite64,pwritev,fsync,fdatasync,fsetxattr,fremovexattr,unlink",
-                          SPCTOOL, "append", "--format", "2", EXAMPLE, (folder / "target.spc").string()}),
-              Ended::Normally);
+    // LeakSanitizer cannot work under a tracer; in a sanitizer build it would fail the run.
+    ASSERT_EQ(
+        RunCommand({"strace", "-f", "-qq", "-y", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0",
+                    "-e", "trace=write,pwrite64,pwritev,fsync,fdatasync,fsetxattr,fremovexattr,unlink",
+                    SPCTOOL, "append", "--format", "2", EXAMPLE, (folder / "target.spc").string()}),
+        Ended::Normally);
     std::vector<std::string> calls;
     std::ifstream in(log);
     // Lines read "PID CALL(FD<PATH>, ...) = RESULT": the call and the file of its descriptor.
@@ -394,7 +396,9 @@ std::vector<std::string> Joined(std::vector<std::string> first, const std::vecto
 
 // The number of calls of syscall that command makes.
 int CallsOf(const std::string& syscall, const std::vector<std::string>& command, const fs::path& log) {
-    std::vector<std::string> traced{"strace", "-f", "-qq", "-o", log.string(), "-e", "trace=" + syscall};
+    std::vector<std::string> traced{
+        "strace",          "-f", "-qq", "-o", log.string(), "-E", "ASAN_OPTIONS=detect_leaks=0", "-e",
+        "trace=" + syscall};
     RunCommand(Joined(traced, command));
     std::ifstream in(log);
     int calls = 0;
