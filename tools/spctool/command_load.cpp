@@ -2,6 +2,7 @@
 #include "commands.h"
 #include "fileaccess.h"
 #include "spcfilekind.h"
+#include "spectrumsources.h"
 #include "spectrumtext.h"
 #include "usererror.h"
 
@@ -33,20 +34,8 @@ std::string LoadedPath(const std::string& file) {
     if (const auto cause = SystemCause(error)) {
         throw UserError(path + ": " + *cause, FullError(error));
     }
-    const SpcFileKind kind = SpcFileKindOf(path);
     const std::string readBy = "; its sub-files are read with: spctool load-all " + path;
-    switch (kind.kind) {
-    case SpcKind::NotSpc:
-        throw UserError(path + ": is not an SPC file", FullError(error));
-    case SpcKind::BigEndian:
-        throw UserError(path + ": is an SPC file " + kind.what + ", which spctool does not read",
-                        FullError(error));
-    case SpcKind::Other:
-        throw UserError(path + ": is an SPC file " + kind.what + ", which load does not read" + readBy,
-                        FullError(error));
-    case SpcKind::Own:
-        break;
-    }
+    RefuseUnlessOwnKind(path, SpcFileKindOf(path), "which load does not read" + readBy, error);
     if (!HasBinaryLog(path)) {
         throw UserError(path + ": has no binary log, which only files that this module writes hold" + readBy,
                         FullError(error));

@@ -20,20 +20,10 @@ using Tavrin::Platform::FromUtf8;
 
 [[noreturn]] void RaiseNotRead(const std::string& path, const SpcFileKind& kind,
                                const CTavrinException& error) {
-    switch (kind.kind) {
-    case SpcKind::NotSpc:
-        throw UserError(path + ": is not an SPC file", FullError(error));
-    case SpcKind::BigEndian:
-        throw UserError(path + ": is an SPC file " + kind.what + ", which spctool does not read",
-                        FullError(error));
-    case SpcKind::Other:
-        throw UserError(path + ": is an SPC file " + kind.what +
-                            ", which the module's loader does not read; without --strict the reader of every "
-                            "SPC variant reads it",
-                        FullError(error));
-    case SpcKind::Own:
-        break;
-    }
+    RefuseUnlessOwnKind(path, kind,
+                        "which the module's loader does not read; without --strict the reader of every SPC "
+                        "variant reads it",
+                        error);
     // The module's own kind, refused all the same: the file is damaged. Its own messages say where; a
     // failed check is no message for a user.
     if (error.GetHResult() == Tavrin::c_hrCheckFailed) {
@@ -45,6 +35,21 @@ using Tavrin::Platform::FromUtf8;
 }
 
 } // namespace
+
+void RefuseUnlessOwnKind(const std::string& path, const SpcFileKind& kind, const std::string& notRead,
+                         const CTavrinException& error) {
+    switch (kind.kind) {
+    case SpcKind::NotSpc:
+        throw UserError(path + ": is not an SPC file", FullError(error));
+    case SpcKind::BigEndian:
+        throw UserError(path + ": is an SPC file " + kind.what + ", which spctool does not read",
+                        FullError(error));
+    case SpcKind::Other:
+        throw UserError(path + ": is an SPC file " + kind.what + ", " + notRead, FullError(error));
+    case SpcKind::Own:
+        break;
+    }
+}
 
 ToolSpectra LoadSpectraForTool(const std::string& path, bool strict, std::ostream& notes, const bool* stop) {
     RequireReadable(path);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "anyspcreader.h"
+#include "diagnostics/tavrinexceptiontype.h"
+#include "spcfilekind.h"
 #include "spectrum.h"
 
 #include <optional>
@@ -18,6 +20,11 @@ struct ToolSpectra {
     // The file as the reader of every variant read it.
     std::optional<Tavrin::Kyt::QuilletSpc::AnySpcFile> any;
 };
+
+// Refuses, in the user's words, a file that is no SPC file, one written big-endian, or one of another kind
+// (with notRead: "which load does not read ..."); returns for a file of the module's own kind.
+void RefuseUnlessOwnKind(const std::string& path, const SpcFileKind& kind, const std::string& notRead,
+                         const Tavrin::CTavrinException& error);
 
 // LoadAll reads the file (stop as its stop flag). A file that it refuses for its kind (the old format,
 // integer Y values, another experiment type, unit codes or W planes that the module does not take) is
