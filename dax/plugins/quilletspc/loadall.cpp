@@ -184,9 +184,14 @@ Platform::FILETIME SubfileTime(std::optional<std::uint64_t> firstTime, float sec
     if (!std::isfinite(milliseconds) || std::fabs(milliseconds) > c_millisecondsLimit) {
         return Platform::FileTimeFromUInt64(*firstTime);
     }
-    const std::int64_t time = gsl::narrow<std::int64_t>(*firstTime) +
-                              static_cast<std::int64_t>(milliseconds) * c_ticksPerMillisecond;
-    return Platform::FileTimeFromUInt64(time < 0 ? *firstTime : static_cast<std::uint64_t>(time));
+    // The first time is the file's word and may lie anywhere in 64 bits.
+    std::int64_t ticks = 0;
+    std::uint64_t time = 0;
+    if (__builtin_mul_overflow(static_cast<std::int64_t>(milliseconds), c_ticksPerMillisecond, &ticks) ||
+        __builtin_add_overflow(*firstTime, ticks, &time)) {
+        return Platform::FileTimeFromUInt64(*firstTime);
+    }
+    return Platform::FileTimeFromUInt64(time);
 }
 
 // The stop flag may be set from another thread while the load runs.

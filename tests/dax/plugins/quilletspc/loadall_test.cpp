@@ -374,6 +374,34 @@ TEST_F(LoadAllTest, WhereTheBinaryLogHoldsTheDescriptorsTheyAreTakenWhole) {
     EXPECT_EQ(loaded.SpectrometerProperties()->P, (std::vector<double>{8.5e-07, 3.125e-09}));
 }
 
+// The binary log's time is the file's word: any 64 bits, with a Z offset that may leave the range.
+TEST_F(LoadAllTest, ATimeAtTheEndOfTheRangeLoadsAndAnOffsetPastItKeepsTheFirstTime) {
+    constexpr std::uint64_t c_lastTicks = 0xFFFF'FFFF'FFFF'0000ULL;
+    const Spectrum model = MakeSpectrum(3);
+    Common::Context context = model.Context();
+    context.Timestamp = Platform::FileTimeFromUInt64(c_lastTicks);
+    const Spectrum saved = Spectrum(model.YUnit(), model.Y(), context, model.SpectrometerDescription(),
+                                    model.SpectrometerProperties(),
+                                    std::make_shared<AcquisitionParametersBase>(0.1, 1), 20.0)
+                               .WithX(XUnitNanometers, model.X());
+    SaveSpectrumParametersSpc parameters;
+    parameters.SpectrumFormat = SpectrumFormatOwnX;
+    const std::wstring name = m_folder.File("late.spc");
+    SaveSingleFile(name, saved, L"2024-03-05_14-07-00-000", &parameters, L"");
+    EXPECT_EQ(Platform::ToUInt64(QuilletSpcImpl().LoadAll(name, nullptr).at(0).Context().Timestamp), c_lastTicks);
+
+    for (const float seconds : {1.0F, -1.0F}) {
+        std::string bytes = ReadBytes(m_folder / "late.spc");
+        // The sub-file's Z, in the sub-file header after the main header and the X array of 3 floats.
+        std::memcpy(bytes.data() + 512 + 12 + 4, &seconds, sizeof seconds);
+        WriteBytes(m_folder / "late.spc", bytes);
+        const std::uint64_t expected = seconds > 0 ? c_lastTicks : c_lastTicks - 10'000'000;
+        EXPECT_EQ(Platform::ToUInt64(QuilletSpcImpl().LoadAll(name, nullptr).at(0).Context().Timestamp),
+                  expected)
+            << seconds;
+    }
+}
+
 TEST_F(LoadAllTest, AFileWithoutAnyTimeSaysSo) {
     Bytes bytes = MainHeaderBytes({.fnpts = 3, .ffirst = 1.0, .flast = 2.0});
     bytes.At<std::uint32_t>(32, 0); // no fdate
