@@ -1,11 +1,14 @@
 // spctool save and save-channel: the host's save road, with the plug-in module loaded as a host loads it
 // and every save parameter as an option.
 #include "commands.h"
+#include "diagnostics/tavrinexception.h"
 #include "evenspacing.h"
+#include "fileaccess.h"
 #include "loadedmodule.h"
 #include "savenames.h"
 #include "spectrumtext.h"
 #include "unitnames.h"
+#include "usererror.h"
 
 #include "inputvariables.h"
 #include "measurementchannelresults.h"
@@ -141,13 +144,43 @@ std::pair<std::wstring, Common::InputVariableMap::Value> ParseVariable(const std
     return {FromUtf8(name), static_cast<std::int32_t>(number)};
 }
 
+// The save parameters of an XML file that --write-parameters wrote (or a user edited); a file that
+// cannot be read, is not well-formed or holds no parameters is refused with its name and line.
 std::shared_ptr<QuilletSpc::SaveSpectrumParametersSpc> ReadParameters(const HostPlugin& plugin,
                                                                       const std::string& path) {
-    // The parameter object comes from the module's factory, the objects inside it from the common classes.
-    Common::XmlReader reader(FromUtf8(path),
-                             QuilletSpc::SpcObjectFactory([&plugin] { return plugin.MakeParameters(); }));
+    const auto refuse = [&path](const Tavrin::CTavrinException& error, const std::string& what) {
+        throw UserError(path + ": " + what, FullError(error));
+    };
+    std::optional<Common::XmlReader> reader;
+    try {
+        // The parameter object comes from the module's factory, the objects inside it from the common
+        // classes.
+        reader.emplace(FromUtf8(path),
+                       QuilletSpc::SpcObjectFactory([&plugin] { return plugin.MakeParameters(); }));
+    } catch (const Tavrin::CTavrinException& error) {
+        if (const auto cause = SystemCause(error)) {
+            refuse(error, *cause);
+        }
+        refuse(error, "is empty, not save parameters in XML");
+    }
     std::shared_ptr<QuilletSpc::SaveSpectrumParametersSpc> parameters;
-    Common::SerializeItem(reader, c_parametersElement, parameters);
+    try {
+        Common::SerializeItem(*reader, c_parametersElement, parameters);
+    } catch (const Tavrin::CTavrinException& error) {
+        if (const auto& fault = reader->Fault()) {
+            // As compilers name a place: file:line:column.
+            const std::string position =
+                fault->line == 0 ? std::string()
+                                 : ":" + std::to_string(fault->line) + ":" + std::to_string(fault->column);
+            throw UserError(path + position + ": not well-formed XML: " + fault->message, FullError(error));
+        }
+        throw;
+    }
+    if (!parameters) {
+        throw UserError(path + ": holds no save parameters of the SPC module (an element <" +
+                        ToUtf8(c_parametersElement) + " type=\"SaveSpectrumParametersSpc\">, as " +
+                        "--write-parameters writes it)");
+    }
     return parameters;
 }
 

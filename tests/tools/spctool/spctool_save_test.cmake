@@ -50,6 +50,29 @@ spctool(0 save --parameters "${WORK_DIR}/parameters.xml" "${spectrum}")
 expect_match("${OUT}" "^${WORK_DIR}/xml/P_000001.spc\n$")
 spctool(0 save --parameters "${WORK_DIR}/parameters.xml" --name Q "${spectrum}")
 expect_match("${OUT}" "^${WORK_DIR}/xml/Q_000000.spc\n$")
+# A parameters file that is no such file is refused with its name and, where it is malformed, the line
+# and column, as a user finds them in an editor; nothing is saved.
+file(WRITE "${WORK_DIR}/mismatch.xml" "<?xml version=\"1.0\"?>\n<SaveSpectrumParameters>\n  <Append>\n</SaveSpectrumParameters>\n")
+file(WRITE "${WORK_DIR}/cut.xml" "<SaveSpectrumParameters type=\"SaveSpectrumParametersSpc\">\n  <Append>true</Append>\n")
+file(WRITE "${WORK_DIR}/empty.xml" "")
+file(WRITE "${WORK_DIR}/other.xml" "<Settings><Append>true</Append></Settings>\n")
+file(WRITE "${WORK_DIR}/untyped.xml" "<SaveSpectrumParameters type=\"Nothing\"/>\n")
+foreach(case
+    "mismatch.xml:4:26: not well-formed XML: Opening and ending tag mismatch: Append line 3 and SaveSpectrumParameters"
+    "cut.xml:2:24: not well-formed XML: the document ends inside its root element"
+    "empty.xml:1:1: not well-formed XML: the document is empty"
+    "other.xml: holds no save parameters of the SPC module"
+    "untyped.xml: holds no save parameters of the SPC module")
+  string(REGEX MATCH "^[^:]+" name "${case}")
+  spctool(1 save --folder "${WORK_DIR}/refused" --parameters "${WORK_DIR}/${name}" "${spectrum}")
+  string(FIND "${ERR}" "spctool: ${WORK_DIR}/${case}" at)
+  if(NOT at EQUAL 0)
+    message(FATAL_ERROR "--parameters ${name}: expected 'spctool: ${WORK_DIR}/${case}', got\n${ERR}")
+  endif()
+endforeach()
+if(EXISTS "${WORK_DIR}/refused")
+  message(FATAL_ERROR "a refused parameters file still saved")
+endif()
 
 # A channel one file per role, with the sample as reflectance, then as one file of four sub-files.
 spctool(0 save-channel --sample "${channel}/sample.json" --reference "${channel}/white-reference.json"

@@ -47,6 +47,7 @@ struct XmlReader::Parser {
     std::string document;
     std::unique_ptr<xmlTextReader, ReaderDeleter> reader;
     HRESULT failure = S_OK;
+    std::optional<ParseFault> fault;
     bool started = false;
 
     static void OnError(void* parser, xmlErrorPtr error) {
@@ -54,13 +55,21 @@ struct XmlReader::Parser {
         if (error == nullptr || error->level < XML_ERR_ERROR || self.failure != S_OK) {
             return;
         }
-        self.failure = XmlErrorCode(error->code, error->message != nullptr ? error->message : "");
+        std::string message = error->message != nullptr ? error->message : "";
+        message.erase(message.find_last_not_of(" \n") + 1);
+        self.failure = XmlErrorCode(error->code, message);
         // The parser names an input that ends before or inside the root as content after the root.
         const auto* context = static_cast<const xmlParserCtxt*>(error->ctxt);
         if (self.failure == WC_E_ROOTELEMENT &&
             (context == nullptr || context->instate != XML_PARSER_EPILOG)) {
             self.failure = MX_E_INPUTEND;
+            message = self.document.find_first_not_of(" \t\r\n") == std::string::npos
+                          ? "the document is empty"
+                          : "the document ends inside its root element";
+        } else if (error->code == XML_ERR_DOCUMENT_EMPTY) {
+            message = "no element where the document must start";
         }
+        self.fault = ParseFault{error->line, error->int2, std::move(message)};
     }
 
     // The next node; false at the end of the input. Malformed XML, and a DTD, raise.
@@ -75,6 +84,8 @@ struct XmlReader::Parser {
             return false;
         }
         if (NodeType() == XML_READER_TYPE_DOCUMENT_TYPE) {
+            // The parser has read past the declaration by now: its position would mislead.
+            fault = ParseFault{0, 0, "a document type declaration (DTD) is not allowed"};
             XmlStream::ThrowOnFailure(WC_E_DTDPROHIBITED);
         }
         return true;
@@ -245,6 +256,10 @@ std::optional<std::wstring> XmlReader::TypeAttribute() {
     xmlTextReaderMoveToElement(parser.reader.get());
     ThrowOnFailure(parser.failure);
     return type;
+}
+
+const std::optional<XmlReader::ParseFault>& XmlReader::Fault() const noexcept {
+    return m_parser->fault;
 }
 
 std::shared_ptr<DynCreate> XmlReader::CreateObject(const std::wstring& typeName) const {

@@ -44,6 +44,15 @@ public:
     // A new object of that type name from the factory; null when the factory has none.
     std::shared_ptr<DynCreate> CreateObject(const std::wstring& typeName) const;
 
+    // Where the document stopped being well-formed XML and the parser's words for the fault (one line, in
+    // English); none while it is well-formed.
+    struct ParseFault {
+        int line = 0; // from 1; 0 where no position is known
+        int column = 0;
+        std::string message;
+    };
+    const std::optional<ParseFault>& Fault() const noexcept;
+
 private:
     struct Parser;
 

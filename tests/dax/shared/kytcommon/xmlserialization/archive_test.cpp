@@ -275,6 +275,37 @@ TEST_F(ArchiveTest, MalformedXmlRaisesTheShortText) {
     }
 }
 
+TEST_F(ArchiveTest, AReaderTellsWhereTheDocumentStoppedBeingWellFormed) {
+    const struct {
+        const char* document;
+        int line;
+        int column;
+        const char* message;
+    } cases[] = {
+        {"<Sample>\n  <Count>1</Text>\n</Sample>", 2, 18,
+         "Opening and ending tag mismatch: Count line 2 and Text"},
+        // An early end is placed after the last character.
+        {"<Sample>\n  <Count>1</Count>\n", 2, 19, "the document ends inside its root element"},
+        {"  \n", 1, 1, "the document is empty"},
+        {"text", 1, 1, "no element where the document must start"},
+        {"<!DOCTYPE Sample [<!ENTITY a \"b\">]><Sample/>", 0, 0,
+         "a document type declaration (DTD) is not allowed"},
+    };
+    for (const auto& c : cases) {
+        auto reader = XmlReader::FromText(c.document, &CreateObject);
+        std::shared_ptr<Sample> sample;
+        Raised([&] { SerializeItem(reader, L"Sample", sample); });
+        ASSERT_TRUE(reader.Fault().has_value()) << c.document;
+        EXPECT_EQ(reader.Fault()->line, c.line) << c.document;
+        EXPECT_EQ(reader.Fault()->column, c.column) << c.document;
+        EXPECT_EQ(reader.Fault()->message, c.message) << c.document;
+    }
+    auto reader = XmlReader::FromText("<Sample><Count>1</Count></Sample>", &CreateObject);
+    std::shared_ptr<Sample> sample;
+    SerializeItem(reader, L"Sample", sample);
+    EXPECT_FALSE(reader.Fault().has_value());
+}
+
 TEST_F(ArchiveTest, FileThatCannotBeOpenedNamesItsPath) {
     const auto error = Raised([&] { XmlReader reader(m_folder.Wide("missing.xml")); });
     EXPECT_EQ(error.GetHResult(), MakeHResult(0x80070002));
