@@ -1,5 +1,6 @@
 #include "csvspectra.h"
 
+#include "inputerror.h"
 #include "spectrumtext.h"
 #include "unitnames.h"
 
@@ -23,9 +24,7 @@ namespace {
 using namespace Tavrin::Kyt::Common;
 
 [[noreturn]] void RaiseBadLine(std::size_t number, const std::string& reason) {
-    Tavrin::CTavrinException(L"The input is not a spectrum: line %1 %2")
-        .WithArgs(std::to_wstring(number), Tavrin::Platform::FromUtf8(reason))
-        .Throw();
+    throw InputError(reason, number);
 }
 
 // Blanks between fields; else the first of tab, semicolon and comma that the line holds.

@@ -5,6 +5,7 @@
 #include "csvspectra.h"
 #include "diagnostics/tavrinexception.h"
 #include "fileaccess.h"
+#include "inputerror.h"
 #include "platform/unicode.h"
 #include "resamplingparameters.h"
 #include "spectrometerdescription.h"
@@ -42,7 +43,7 @@ constexpr std::array<const wchar_t*, 7> c_yUnitNames = {L"Counts",      L"Counts
                                                         L"Percent"};
 
 [[noreturn]] void RaiseBadInput(const std::string& reason) {
-    CTavrinException(L"The input is not a spectrum: %1").WithArgs(FromUtf8(reason)).Throw();
+    throw InputError(reason);
 }
 
 OrderedJson Number(double value) {
@@ -423,17 +424,24 @@ std::vector<Spectrum> ReadSpectraFile(const std::filesystem::path& path, const C
     }
     SkipByteOrderMark(in);
     in >> std::ws;
-    if (in.peek() == '{') {
-        Json json;
-        try {
-            json = Json::parse(in);
-        } catch (const Json::parse_error& error) {
-            RaiseBadInput("the JSON is not well-formed at byte " + std::to_string(error.byte) +
-                          " (after the byte order mark and leading blanks)");
+    try {
+        if (in.peek() == '{') {
+            Json json;
+            try {
+                json = Json::parse(in);
+            } catch (const Json::parse_error& error) {
+                RaiseBadInput("the JSON is not well-formed at byte " + std::to_string(error.byte) +
+                              " (after the byte order mark and leading blanks)");
+            }
+            return {SpectrumFromJson(json)};
         }
-        return {SpectrumFromJson(json)};
+        return SpectraFromCsv(in, units);
+    } catch (const InputError& error) {
+        if (error.Line() != 0) {
+            throw UserError(path.string() + ":" + std::to_string(error.Line()) + ": " + error.Reason());
+        }
+        throw UserError(path.string() + ": is not a spectrum: " + error.Reason());
     }
-    return SpectraFromCsv(in, units);
 }
 
 Spectrum ReadSpectrumFile(const std::filesystem::path& path, const CsvUnits& units) {

@@ -85,16 +85,16 @@ elseif(CASE STREQUAL "json")
   expect_match("${ERR}" "note: without acquisition parameters and properties the file has no binary log")
   file(WRITE "${WORK_DIR}/nodescription.json" [=[{"y": [1], "description": null}]=])
   spctool(1 write "${WORK_DIR}/nodescription.json" "${WORK_DIR}/a.spc")
-  expect_match("${ERR}" "The input is not a spectrum: a spectrum needs a description")
+  expect_match("${ERR}" "^spctool: ${WORK_DIR}/nodescription.json: is not a spectrum: a spectrum needs a description")
   file(WRITE "${WORK_DIR}/badfield.json" [=[{"y": [1], "acquisition": {"average": "two"}}]=])
   spctool(1 write "${WORK_DIR}/badfield.json" "${WORK_DIR}/a.spc")
-  expect_match("${ERR}" "The input is not a spectrum: \"acquisition.average\" must be a whole number")
+  expect_match("${ERR}" "^spctool: ${WORK_DIR}/badfield.json: is not a spectrum: \"acquisition.average\" must be a whole number")
   file(WRITE "${WORK_DIR}/unit.json" [=[{"y": [1], "yUnit": "Furlongs"}]=])
   spctool(1 write "${WORK_DIR}/unit.json" "${WORK_DIR}/a.spc")
-  expect_match("${ERR}" "The input is not a spectrum: \"yUnit\" holds the unknown name \"Furlongs\"")
+  expect_match("${ERR}" "^spctool: ${WORK_DIR}/unit.json: is not a spectrum: \"yUnit\" holds the unknown name \"Furlongs\"")
   file(WRITE "${WORK_DIR}/broken.json" "{\"y\": [1,")
   spctool(1 write "${WORK_DIR}/broken.json" "${WORK_DIR}/a.spc")
-  expect_match("${ERR}" "The input is not a spectrum: the JSON is not well-formed at byte 10 ")
+  expect_match("${ERR}" "^spctool: ${WORK_DIR}/broken.json: is not a spectrum: the JSON is not well-formed at byte 10 ")
 
 elseif(CASE STREQUAL "info")
   spctool(0 write --format 0 --timestamp ${stamp} --custom "batch 7" "${EXAMPLE}" "${WORK_DIR}/even.spc")
@@ -218,7 +218,7 @@ elseif(CASE STREQUAL "refusals")
   expect_match("${ERR}" "^spctool: --x-unit: \"Furlongs\" is no X unit; the names are: pixel, m \\(meters\\), nm")
   file(WRITE "${WORK_DIR}/bad.csv" "x,y\n1,2\n2,two\n")
   spctool(1 write "${WORK_DIR}/bad.csv" "${WORK_DIR}/a.spc")
-  expect_match("${ERR}" "line 3 holds \"two\", no number: 2,two")
+  expect_match("${ERR}" "^spctool: ${WORK_DIR}/bad.csv:3: holds \"two\", no number: 2,two")
   if(EXISTS "${WORK_DIR}/a.spc")
     message(FATAL_ERROR "a refused write left a file")
   endif()
@@ -243,7 +243,7 @@ elseif(CASE STREQUAL "usererrors")
     "1|load-all ${WORK_DIR}|spctool: ${WORK_DIR}: is a folder, not a file"
     "1|plot -o ${WORK_DIR}/nodir/p.png ${WORK_DIR}/own.spc|spctool: ${WORK_DIR}/nodir/p.png: no such folder ${WORK_DIR}/nodir"
     "1|write --format 0 ${WORK_DIR}/uneven.csv ${WORK_DIR}/u.spc|spctool: ${WORK_DIR}/uneven.csv: its X values are not evenly spaced (point 1 (x = 2) lies 0.5 from its evenly spaced place)<sc> --format 0 keeps only the first and the last<sc> use --format 1 or 2, or --uneven to write them evenly spaced all the same"
-    "1|write ${WORK_DIR}/nan.csv ${WORK_DIR}/n.spc|spctool: The input is not a spectrum: line 3 holds \"nan\", which is no finite number<sc> spctool takes none from CSV: 2,nan"
+    "1|write ${WORK_DIR}/nan.csv ${WORK_DIR}/n.spc|spctool: ${WORK_DIR}/nan.csv:3: holds \"nan\", which is no finite number<sc> spctool takes none from CSV: 2,nan"
     "1|write ${EXAMPLE} ${WORK_DIR}/nodir/a.spc|spctool: ${WORK_DIR}/nodir/a.spc: no such folder ${WORK_DIR}/nodir"
   )
   # Root reads what its permissions forbid others.

@@ -1,8 +1,10 @@
+#include "inputerror.h"
 #include "spectrumtext.h"
 #include "unitnames.h"
 #include "usererror.h"
 
 #include "dax/plugins/quilletspc/spctestsupport.h"
+#include "platform/unicode.h"
 #include "resamplingparameters.h"
 #include "support/raised.h"
 
@@ -34,6 +36,20 @@ Spectrum FromText(const std::string& text) {
 std::vector<Spectrum> FromCsv(const std::string& text, const CsvUnits& units = {}) {
     std::istringstream in(text);
     return SpectraFromCsv(in, units);
+}
+
+// The message of the error of that type that the call raises; empty when it raises none.
+template <typename Error, typename Call> std::string WhatOf(Call&& call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return {};
+}
+
+template <typename Call> std::wstring RefusalOf(Call&& call) {
+    return Tavrin::Platform::FromUtf8(WhatOf<InputError>(std::forward<Call>(call)));
 }
 
 // Spectra in every shape that `load` can print: descriptors absent, NaN in every double.
@@ -124,7 +140,7 @@ TEST(SpectrumText, BadFieldsAreNamedInOurWords) {
         {R"({"y": [1], "operations": [3]})", LR"("operations[0]" must be text)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MessageOf([&] { FromText(c.json); }),
+        EXPECT_EQ(RefusalOf([&] { FromText(c.json); }),
                   std::wstring(L"The input is not a spectrum: ") + c.reason)
             << c.json;
     }
@@ -268,7 +284,7 @@ TEST(SpectrumText, CsvRowsThatAreNotNumbersOrNotFiniteAreRefusedWithTheirLine) {
         {"5\n", LR"(line 1 holds no x and y: 5)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MessageOf([&] { FromCsv(c.csv); }),
+        EXPECT_EQ(RefusalOf([&] { FromCsv(c.csv); }),
                   std::wstring(L"The input is not a spectrum: ") + c.reason)
             << c.csv;
     }
@@ -279,10 +295,16 @@ TEST(SpectrumText, FilesWithAByteOrderMarkAndMalformedJson) {
     Tavrin::TestSupport::WriteTextFile(folder.Path() / "bom.json", "\xEF\xBB\xBF {\"y\": [7]}");
     EXPECT_EQ(ReadSpectrumFile(folder.Path() / "bom.json", {}).Y(), std::vector<double>{7});
     Tavrin::TestSupport::WriteTextFile(folder.Path() / "broken.json", "{\"y\": [1,");
-    EXPECT_EQ(
-        MessageOf([&] { ReadSpectrumFile(folder.Path() / "broken.json", {}); }),
-        L"The input is not a spectrum: the JSON is not well-formed at byte 10 (after the byte order mark "
-        L"and leading blanks)");
+    const auto broken = (folder.Path() / "broken.json").string();
+    EXPECT_EQ(WhatOf<UserError>([&] { ReadSpectrumFile(broken, {}); }),
+              broken +
+                  ": is not a spectrum: the JSON is not well-formed at byte 10 (after the byte order mark "
+                  "and leading blanks)");
+    // A CSV file's refusal names the file and the line as compilers do.
+    Tavrin::TestSupport::WriteTextFile(folder.Path() / "nan.csv", "x,y\n1,2\n2,nan\n");
+    const auto nan = (folder.Path() / "nan.csv").string();
+    EXPECT_EQ(WhatOf<UserError>([&] { ReadSpectraFile(nan, {}); }),
+              nan + ":3: holds \"nan\", which is no finite number; spctool takes none from CSV: 2,nan");
 }
 
 } // namespace
