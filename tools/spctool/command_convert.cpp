@@ -59,7 +59,8 @@ QuilletSpc::SpectrumFormat FormatOf(const std::vector<Common::Spectrum>& spectra
     if (!shared) {
         return QuilletSpc::SpectrumFormatOwnX;
     }
-    return EvenlySpaced(spectra.front().X()) ? QuilletSpc::SpectrumFormatEvenX : QuilletSpc::SpectrumFormatCommonX;
+    return EvenlySpaced(spectra.front().X()) ? QuilletSpc::SpectrumFormatEvenX
+                                             : QuilletSpc::SpectrumFormatCommonX;
 }
 
 void WriteSpc(const std::string& output, const std::vector<Common::Spectrum>& spectra) {

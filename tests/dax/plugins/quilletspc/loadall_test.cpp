@@ -380,15 +380,16 @@ TEST_F(LoadAllTest, ATimeAtTheEndOfTheRangeLoadsAndAnOffsetPastItKeepsTheFirstTi
     const Spectrum model = MakeSpectrum(3);
     Common::Context context = model.Context();
     context.Timestamp = Platform::FileTimeFromUInt64(c_lastTicks);
-    const Spectrum saved = Spectrum(model.YUnit(), model.Y(), context, model.SpectrometerDescription(),
-                                    model.SpectrometerProperties(),
-                                    std::make_shared<AcquisitionParametersBase>(0.1, 1), 20.0)
-                               .WithX(XUnitNanometers, model.X());
+    const Spectrum saved =
+        Spectrum(model.YUnit(), model.Y(), context, model.SpectrometerDescription(),
+                 model.SpectrometerProperties(), std::make_shared<AcquisitionParametersBase>(0.1, 1), 20.0)
+            .WithX(XUnitNanometers, model.X());
     SaveSpectrumParametersSpc parameters;
     parameters.SpectrumFormat = SpectrumFormatOwnX;
     const std::wstring name = m_folder.File("late.spc");
     SaveSingleFile(name, saved, L"2024-03-05_14-07-00-000", &parameters, L"");
-    EXPECT_EQ(Platform::ToUInt64(QuilletSpcImpl().LoadAll(name, nullptr).at(0).Context().Timestamp), c_lastTicks);
+    EXPECT_EQ(Platform::ToUInt64(QuilletSpcImpl().LoadAll(name, nullptr).at(0).Context().Timestamp),
+              c_lastTicks);
 
     for (const float seconds : {1.0F, -1.0F}) {
         std::string bytes = ReadBytes(m_folder / "late.spc");
