@@ -21,8 +21,10 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Spctool {
@@ -212,7 +214,7 @@ bool RunOld(const std::string& fileName, bool json) {
     return true;
 }
 
-void Show(const std::string& fileName, bool json) {
+void Show(const std::string& fileName, bool json, std::ostream& jsonOut) {
     if (RunOld(fileName, json)) {
         return;
     }
@@ -224,7 +226,7 @@ void Show(const std::string& fileName, bool json) {
             static_cast<unsigned long long>(records.log->missing));
     }
     if (json) {
-        std::cout << InfoRecordsJson(records).dump(2) << "\n";
+        jsonOut << InfoRecordsJson(records).dump(2) << "\n";
         return;
     }
     std::cout << "File: " << fileName << " (" << records.size << " bytes)\n";
@@ -239,8 +241,8 @@ struct InfoOptions {
     std::vector<std::string> files;
 };
 
-// The records of one file; failures in the user's words, naming the file.
-void ShowFile(const std::string& fileName, const InfoOptions& options) {
+// The records of one file, the JSON to jsonOut; failures in the user's words, naming the file.
+void ShowFile(const std::string& fileName, const InfoOptions& options, std::ostream& jsonOut) {
     RequireReadable(fileName);
     try {
         const SpcFileKind kind = SpcFileKindOf(fileName);
@@ -254,7 +256,7 @@ void ShowFile(const std::string& fileName, const InfoOptions& options) {
             throw UserError(fileName + ": is an SPC file " + kind.what +
                             ", which the module's loader does not read; without --strict info shows it");
         }
-        Show(fileName, options.json);
+        Show(fileName, options.json, jsonOut);
     } catch (const CTavrinException& error) {
         if (const auto cause = SystemCause(error)) {
             throw UserError(fileName + ": " + *cause, FullError(error));
@@ -264,19 +266,35 @@ void ShowFile(const std::string& fileName, const InfoOptions& options) {
 }
 
 // Each file in turn, headed by its name when there are several; one that fails is reported and the next
-// one shown.
+// one shown. The JSON of several files is one array of their objects (each names its file), so that the
+// output stays one JSON document.
 int Run(const InfoOptions& options) {
+    const bool several = options.files.size() > 1;
+    const bool array = options.json && several;
     int code = 0;
+    if (array) {
+        std::cout << "[";
+    }
+    const char* separator = "\n";
     for (const std::string& file : options.files) {
-        if (options.files.size() > 1 && !options.json) {
+        if (several && !options.json) {
             std::cout << "==> " << file << " <==\n";
         }
         try {
-            ShowFile(file, options);
+            std::ostringstream json;
+            ShowFile(file, options, array ? json : std::cout);
+            if (array) {
+                std::string text = std::move(json).str();
+                text.pop_back(); // the object's line end, for the separator
+                std::cout << std::exchange(separator, ",\n") << text;
+            }
         } catch (const std::exception& error) {
             std::cout.flush();
             code = ReportError(error);
         }
+    }
+    if (array) {
+        std::cout << "\n]\n";
     }
     return code;
 }
@@ -287,7 +305,8 @@ void AddInfoCommand(CLI::App& app) {
     auto options = std::make_shared<InfoOptions>();
     auto* command = app.add_subcommand(
         "info", "Show the records of SPC files of every variant: headers, flags, sub-files, log");
-    command->add_flag("--json", options->json, "The same records as one JSON object per file, for scripts");
+    command->add_flag("--json", options->json,
+                      "The same records as a JSON object, for scripts; an array of them for several files");
     command->add_flag("--strict", options->strict,
                       "Refuse files that the module's LoadAll does not read (other SPC variants)");
     command->add_option("FILE", options->files, "SPC files; several are each headed by their name")

@@ -6,6 +6,8 @@
 #include "spectrumsources.h"
 #include "usererror.h"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -105,15 +107,26 @@ bool Stopped() {
     return __atomic_load_n(&g_stop, __ATOMIC_RELAXED);
 }
 
+// The name of a file as a JSON string; bytes that are no UTF-8 become U+FFFD.
+std::string JsonString(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 // Each file in turn, headed by its name when there are several; a file that fails is reported and the
-// next one read.
+// next one read. As JSON, several files are one array of {"file": NAME, "spectra": [...]}, so that the
+// output stays one JSON document.
 int Run(const LoadAllOptions& options) {
     RestartWithHugePagesForLoad(options.files);
     const SpectraForm form = options.summary ? SpectraForm::Summary
                              : options.csv   ? SpectraForm::Csv
                                              : SpectraForm::Json;
+    const bool array = form == SpectraForm::Json && options.files.size() > 1;
     const InterruptStops interrupt;
     int code = 0;
+    if (array) {
+        std::cout << "[";
+    }
+    const char* separator = "\n";
     for (const std::string& file : options.files) {
         if (Stopped()) {
             break;
@@ -126,15 +139,25 @@ int Run(const LoadAllOptions& options) {
             code = ReportError(error);
             continue;
         }
-        if (options.files.size() > 1) {
-            std::cout << "==> " << file << " <==\n";
+        if (array) {
+            std::cout << std::exchange(separator, ",\n") << "{\"file\": " << JsonString(file)
+                      << ",\n\"spectra\": ";
+            WriteSpectra(std::cout, loaded, form);
+            std::cout << "}";
+        } else {
+            if (options.files.size() > 1) {
+                std::cout << "==> " << file << " <==\n";
+            }
+            WriteSpectra(std::cout, loaded, form);
         }
-        WriteSpectra(std::cout, loaded, form);
         std::cout.flush();
         if (Stopped()) {
             std::fprintf(stderr, "spctool: %s: the load was stopped after %zu sub-files\n", file.c_str(),
                          loaded.spectra.size());
         }
+    }
+    if (array) {
+        std::cout << "\n]\n";
     }
     return Stopped() ? c_interruptedExitCode : code;
 }

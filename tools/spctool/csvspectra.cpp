@@ -27,6 +27,18 @@ using namespace Tavrin::Kyt::Common;
     throw InputError(reason, number);
 }
 
+// A piece of an input line as a message shows it: control bytes as '?', and cut short, so that a binary
+// file given as CSV does not fill the terminal.
+std::string Shown(std::string_view text) {
+    constexpr std::size_t c_longest = 60;
+    std::string shown(text.substr(0, c_longest));
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        c = byte < 0x20 || byte == 0x7f ? '?' : c;
+    }
+    return text.size() > c_longest ? shown + "..." : shown;
+}
+
 // Blanks between fields; else the first of tab, semicolon and comma that the line holds.
 constexpr char c_blanks = ' ';
 
@@ -176,23 +188,24 @@ std::vector<Spectrum> SpectraFromCsv(std::istream& in, const CsvUnits& units) {
         const auto fields = Fields(line, delimiter);
         if (block.columns.empty()) {
             if (fields.size() < 2) {
-                RaiseBadLine(number, "holds no x and y: " + line);
+                RaiseBadLine(number, "holds no x and y: " + Shown(line));
             }
             block.columns.resize(fields.size());
         }
         if (fields.size() != block.columns.size()) {
             RaiseBadLine(number, "holds " + std::to_string(fields.size()) + " fields, not " +
-                                     std::to_string(block.columns.size()) + " as the lines before: " + line);
+                                     std::to_string(block.columns.size()) +
+                                     " as the lines before: " + Shown(line));
         }
         for (std::size_t column = 0; column < fields.size(); ++column) {
             const auto value = NumberOf(fields[column], delimiter);
             if (!value) {
-                RaiseBadLine(number, "holds \"" + fields[column] + "\", no number: " + line);
+                RaiseBadLine(number, "holds \"" + Shown(fields[column]) + "\", no number: " + Shown(line));
             }
             if (!std::isfinite(*value)) {
-                RaiseBadLine(number,
-                             "holds \"" + fields[column] +
-                                 "\", which is no finite number; spctool takes none from CSV: " + line);
+                RaiseBadLine(
+                    number, "holds \"" + Shown(fields[column]) +
+                                "\", which is no finite number; spctool takes none from CSV: " + Shown(line));
             }
             block.columns[column].push_back(*value);
         }

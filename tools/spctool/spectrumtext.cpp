@@ -8,6 +8,7 @@
 #include "inputerror.h"
 #include "platform/unicode.h"
 #include "resamplingparameters.h"
+#include "spcfilekind.h"
 #include "spectrometerdescription.h"
 #include "spectrometerproperties.h"
 #include "stringhelper.h"
@@ -418,6 +419,12 @@ void WriteSpectrumCsv(std::ostream& out, const Spectrum& spectrum) {
 
 std::vector<Spectrum> ReadSpectraFile(const std::filesystem::path& path, const CsvUnits& units) {
     RequireReadable(path.string());
+    if (SpcFileKindOf(path.string()).kind != SpcKind::NotSpc) {
+        throw UserError(
+            path.string() +
+            ": is an SPC file; this input takes a spectrum as JSON or CSV (spctool load-all --csv "
+            "writes one, spctool convert --to spc reads other SPC variants)");
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         CTavrinException(L"Cannot read the spectrum file %1.").WithArgs(FromUtf8(path.string())).Throw();

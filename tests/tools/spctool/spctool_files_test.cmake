@@ -230,6 +230,12 @@ elseif(CASE STREQUAL "usererrors")
   file(WRITE "${WORK_DIR}/nan.csv" "x,y\n1,2\n2,nan\n")
   file(WRITE "${WORK_DIR}/locked.spc" "")
   file(CHMOD "${WORK_DIR}/locked.spc" PERMISSIONS OWNER_WRITE)
+  # A binary line is shown with its control bytes as '?' and cut after 60 bytes.
+  string(ASCII 1 soh)
+  string(REPEAT "b" 70 bs)
+  string(REPEAT "b" 59 shown_field)
+  string(REPEAT "b" 57 shown_line)
+  file(WRITE "${WORK_DIR}/binary.csv" "x,y\n1,${soh}${bs}\n")
   spctool(0 write "${EXAMPLE}" "${WORK_DIR}/own.spc")
   set(cases
     "2|bogus|spctool: unknown sub-command 'bogus'<sc> the sub-commands are: plugins, write, load, load-all, info, append, save, save-channel, plot, convert"
@@ -245,6 +251,8 @@ elseif(CASE STREQUAL "usererrors")
     "1|write --format 0 ${WORK_DIR}/uneven.csv ${WORK_DIR}/u.spc|spctool: ${WORK_DIR}/uneven.csv: its X values are not evenly spaced (point 1 (x = 2) lies 0.5 from its evenly spaced place)<sc> --format 0 keeps only the first and the last<sc> use --format 1 or 2, or --uneven to write them evenly spaced all the same"
     "1|write ${WORK_DIR}/nan.csv ${WORK_DIR}/n.spc|spctool: ${WORK_DIR}/nan.csv:3: holds \"nan\", which is no finite number<sc> spctool takes none from CSV: 2,nan"
     "1|write ${EXAMPLE} ${WORK_DIR}/nodir/a.spc|spctool: ${WORK_DIR}/nodir/a.spc: no such folder ${WORK_DIR}/nodir"
+    "1|write ${WORK_DIR}/binary.csv ${WORK_DIR}/b.spc|spctool: ${WORK_DIR}/binary.csv:2: holds \"?${shown_field}...\", no number: 1,?${shown_line}..."
+    "1|append ${FOREIGN}/s_xy.spc ${WORK_DIR}/own.spc|spctool: ${FOREIGN}/s_xy.spc: is an SPC file<sc> this input takes a spectrum as JSON or CSV (spctool load-all --csv writes one, spctool convert --to spc reads other SPC variants)"
   )
   # Root reads what its permissions forbid others.
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -268,7 +276,7 @@ elseif(CASE STREQUAL "usererrors")
     endif()
   endforeach()
   # The good runs leave nothing behind.
-  foreach(name u.spc n.spc)
+  foreach(name u.spc n.spc b.spc)
     if(EXISTS "${WORK_DIR}/${name}")
       message(FATAL_ERROR "a refused write left ${name}")
     endif()
@@ -279,6 +287,24 @@ elseif(CASE STREQUAL "usererrors")
   expect_match("${ERR}" "nosuch.spc: no such file\n")
   spctool(0 info "${WORK_DIR}/own.spc" "${FOREIGN}/m_ordz.spc")
   expect_match("${OUT}" "^==> [^\n]*own.spc <==\nFile: [^\n]*\n.*==> [^\n]*m_ordz.spc <==\nFile: ")
+  # As JSON, several files are one document: an array with one entry per file.
+  spctool(0 load-all "${WORK_DIR}/own.spc" "${FOREIGN}/m_ordz.spc")
+  string(JSON files LENGTH "${OUT}")
+  string(JSON first_file GET "${OUT}" 0 file)
+  string(JSON first_points LENGTH "${OUT}" 0 spectra 0 y)
+  string(JSON second_file GET "${OUT}" 1 file)
+  string(JSON second_spectra LENGTH "${OUT}" 1 spectra)
+  if(NOT files EQUAL 2 OR NOT first_file STREQUAL "${WORK_DIR}/own.spc" OR NOT first_points EQUAL 81 OR
+     NOT second_file STREQUAL "${FOREIGN}/m_ordz.spc" OR NOT second_spectra EQUAL 10)
+    message(FATAL_ERROR "load-all of two files as JSON:\n${OUT}")
+  endif()
+  spctool(0 info --json "${WORK_DIR}/own.spc" "${FOREIGN}/s_xy.spc")
+  string(JSON files LENGTH "${OUT}")
+  string(JSON own_size GET "${OUT}" 0 size)
+  file(SIZE "${WORK_DIR}/own.spc" expected_size)
+  if(NOT files EQUAL 2 OR NOT own_size EQUAL expected_size)
+    message(FATAL_ERROR "info --json of two files:\n${OUT}")
+  endif()
   spctool(0 --help)
   expect_match("${OUT}" "Exit codes: 0 success, 1 failure, 2 usage error")
 
