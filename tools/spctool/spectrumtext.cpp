@@ -431,6 +431,7 @@ std::vector<Spectrum> ReadSpectraFile(const std::filesystem::path& path, const C
     }
     SkipByteOrderMark(in);
     in >> std::ws;
+    std::vector<Spectrum> spectra;
     try {
         if (in.peek() == '{') {
             Json json;
@@ -440,15 +441,20 @@ std::vector<Spectrum> ReadSpectraFile(const std::filesystem::path& path, const C
                 RaiseBadInput("the JSON is not well-formed at byte " + std::to_string(error.byte) +
                               " (after the byte order mark and leading blanks)");
             }
-            return {SpectrumFromJson(json)};
+            spectra.push_back(SpectrumFromJson(json));
+        } else {
+            spectra = SpectraFromCsv(in, units);
         }
-        return SpectraFromCsv(in, units);
     } catch (const InputError& error) {
         if (error.Line() != 0) {
             throw UserError(path.string() + ":" + std::to_string(error.Line()) + ": " + error.Reason());
         }
         throw UserError(path.string() + ": is not a spectrum: " + error.Reason());
     }
+    if (std::any_of(spectra.begin(), spectra.end(), [](const Spectrum& s) { return s.Y().empty(); })) {
+        throw UserError(path.string() + ": holds a spectrum without points; an SPC file needs at least one");
+    }
+    return spectra;
 }
 
 Spectrum ReadSpectrumFile(const std::filesystem::path& path, const CsvUnits& units) {
