@@ -7,6 +7,7 @@
 #include "unitnames.h"
 #include "usererror.h"
 
+#include "diagnostics/tavrinexception.h"
 #include "platform/unicode.h"
 #include "safeappend.h"
 #include "savespectrumparametersspc.h"
@@ -51,6 +52,7 @@ void Run(const AppendOptions& options) {
     if (options.yUnit) {
         units.y = YUnitOfOption("--y-unit", *options.yUnit);
     }
+    const auto sharedPoints = SharedPointsOf(options.target);
     // Every input is read and checked before the target is touched.
     std::vector<Common::Spectrum> spectra;
     for (const std::string& input : options.inputs) {
@@ -67,6 +69,12 @@ void Run(const AppendOptions& options) {
                                 ToUtf8(YUnitName(targetUnits->y)) +
                                 "); the sub-files of one file share their Y unit");
             }
+            if (sharedPoints && spectrum.Y().size() != *sharedPoints) {
+                throw UserError(input + ": holds " + std::to_string(spectrum.Y().size()) +
+                                " points, but the " + "sub-files of " + options.target +
+                                " share one X axis of " + std::to_string(*sharedPoints) +
+                                " points; a file written with --format 1 takes spectra of any length");
+            }
             if (options.format == QuilletSpc::SpectrumFormatEvenX && !options.uneven) {
                 RequireEvenlySpaced(input, spectrum.X());
             }
@@ -76,7 +84,14 @@ void Run(const AppendOptions& options) {
     QuilletSpc::SaveSpectrumParametersSpc parameters;
     parameters.SpectrumFormat = static_cast<QuilletSpc::SpectrumFormat>(options.format);
     parameters.SafeAppendMode = options.safe;
-    QuilletSpc::SafeAppend(FromUtf8(options.target), spectra, &parameters);
+    try {
+        QuilletSpc::SafeAppend(FromUtf8(options.target), spectra, &parameters);
+    } catch (const Tavrin::CTavrinException& error) {
+        if (const auto cause = SystemCause(error)) {
+            throw UserError(options.target + ": " + *cause, FullError(error));
+        }
+        throw;
+    }
     std::cout << options.target << "\n";
 }
 

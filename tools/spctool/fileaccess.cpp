@@ -66,8 +66,10 @@ void RequireReadable(const std::string& path) {
 }
 
 std::optional<std::string> SystemCause(const Tavrin::CTavrinException& error) {
+    // The module's own codes (cannot open ...) carry the system's answer beside them.
     for (const int number : {ENOENT, ENOTDIR, EACCES, ENOSPC, EROFS, EISDIR}) {
-        if (error.GetHResult() == Tavrin::Platform::HResultFromErrno(number)) {
+        const auto code = Tavrin::Platform::HResultFromErrno(number);
+        if (error.GetHResult() == code || error.GetSystemError() == code) {
             return Words(number);
         }
     }

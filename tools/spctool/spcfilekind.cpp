@@ -89,6 +89,19 @@ std::optional<SpcFileUnits> OwnUnitsOf(const std::string& path) {
     return SpcFileUnits{XTypeToXUnit(header.fxtype), YTypeToYUnit(header.fytype)};
 }
 
+std::optional<std::uint32_t> SharedPointsOf(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    const SpcFileReader file(Tavrin::Platform::FromUtf8(path));
+    const auto header = file.ReadRecordOrZeros<SpcMainHeader>(0);
+    if (SpcFileKindOf(header, file.Size()).kind != SpcKind::Own || (header.ftflgs & TXYXYS) != 0) {
+        return std::nullopt;
+    }
+    return header.fnpts;
+}
+
 bool HasBinaryLog(const std::string& path) {
     const SpcFileReader file(Tavrin::Platform::FromUtf8(path));
     const auto header = file.ReadRecordOrZeros<SpcMainHeader>(0);

@@ -42,6 +42,10 @@ struct SpcFileUnits {
 // The units of a file of the module's own kind; nothing for a file that is missing or of another kind.
 std::optional<SpcFileUnits> OwnUnitsOf(const std::string& path);
 
+// The number of points that every sub-file of a file of the module's own kind has, where they share one X
+// axis; nothing where each has its own, or for a file that is missing or of another kind.
+std::optional<std::uint32_t> SharedPointsOf(const std::string& path);
+
 // Whether a file of the module's own kind holds the binary log that `load` reads.
 bool HasBinaryLog(const std::string& path);
 

@@ -228,6 +228,7 @@ elseif(CASE STREQUAL "usererrors")
   file(WRITE "${WORK_DIR}/text.spc" "wavelength,counts\n1,2\n")
   file(WRITE "${WORK_DIR}/uneven.csv" "1,5\n2,6\n4,7\n")
   file(WRITE "${WORK_DIR}/nan.csv" "x,y\n1,2\n2,nan\n")
+  file(WRITE "${WORK_DIR}/short.csv" "Wavelength (nm),Counts\n1,2\n2,3\n")
   file(WRITE "${WORK_DIR}/locked.spc" "")
   file(CHMOD "${WORK_DIR}/locked.spc" PERMISSIONS OWNER_WRITE)
   # A binary line is shown with its control bytes as '?' and cut after 60 bytes.
@@ -252,12 +253,25 @@ elseif(CASE STREQUAL "usererrors")
     "1|write ${WORK_DIR}/nan.csv ${WORK_DIR}/n.spc|spctool: ${WORK_DIR}/nan.csv:3: holds \"nan\", which is no finite number<sc> spctool takes none from CSV: 2,nan"
     "1|write ${EXAMPLE} ${WORK_DIR}/nodir/a.spc|spctool: ${WORK_DIR}/nodir/a.spc: no such folder ${WORK_DIR}/nodir"
     "1|write ${WORK_DIR}/binary.csv ${WORK_DIR}/b.spc|spctool: ${WORK_DIR}/binary.csv:2: holds \"?${shown_field}...\", no number: 1,?${shown_line}..."
+    "1|append ${WORK_DIR}/short.csv ${WORK_DIR}/own.spc|spctool: ${WORK_DIR}/short.csv: holds 2 points, but the sub-files of ${WORK_DIR}/own.spc share one X axis of 81 points<sc> a file written with --format 1 takes spectra of any length"
     "1|append ${FOREIGN}/s_xy.spc ${WORK_DIR}/own.spc|spctool: ${FOREIGN}/s_xy.spc: is an SPC file<sc> this input takes a spectrum as JSON or CSV (spctool load-all --csv writes one, spctool convert --to spc reads other SPC variants)"
   )
   # Root reads what its permissions forbid others.
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT uid STREQUAL "0")
     list(APPEND cases "1|load-all ${WORK_DIR}/locked.spc|spctool: ${WORK_DIR}/locked.spc: permission denied")
+  else()
+    # Another user, who may read the file but not write it, appends to it (where the work folder is open
+    # to other users at all).
+    execute_process(COMMAND setpriv --reuid=61001 --regid=61001 --clear-groups test -r "${WORK_DIR}/own.spc" -a -r
+                            "${EXAMPLE}" RESULT_VARIABLE readable)
+  endif()
+  if(readable EQUAL 0)
+    execute_process(COMMAND setpriv --reuid=61001 --regid=61001 --clear-groups "${SPCTOOL}" append "${EXAMPLE}"
+                            "${WORK_DIR}/own.spc" RESULT_VARIABLE result ERROR_VARIABLE err OUTPUT_QUIET)
+    if(NOT result EQUAL 1 OR NOT err STREQUAL "spctool: ${WORK_DIR}/own.spc: permission denied\n")
+      message(FATAL_ERROR "an append by another user: exit code ${result}\n${err}")
+    endif()
   endif()
   foreach(case IN LISTS cases)
     string(REPLACE "|" ";" fields "${case}")
