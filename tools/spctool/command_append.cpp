@@ -69,7 +69,8 @@ void Run(const AppendOptions& options) {
                                 ToUtf8(YUnitName(targetUnits->y)) +
                                 "); the sub-files of one file share their Y unit");
             }
-            if (sharedPoints && spectrum.Y().size() != *sharedPoints) {
+            if (options.format != QuilletSpc::SpectrumFormatOwnX && sharedPoints &&
+                spectrum.Y().size() != *sharedPoints) {
                 throw UserError(input + ": holds " + std::to_string(spectrum.Y().size()) +
                                 " points, but the " + "sub-files of " + options.target +
                                 " share one X axis of " + std::to_string(*sharedPoints) +

@@ -33,17 +33,29 @@ expect_same_file("${target}" "${WORK_DIR}/before.spc")
 
 # The second of two inputs is refused: with --safe nothing is appended and no temporary file stays;
 # without it the first one is.
-file(WRITE "${WORK_DIR}/short.csv" "850,1\n860,2\n")
-spctool(1 -v append --format 0 --safe --x-unit Nanometers "${WORK_DIR}/same.csv" "${WORK_DIR}/short.csv" "${target}")
-expect_match("${ERR}" "mainHeader.fnpts == count")
+# The second lies on another X range than the file's, which only the module's own check sees.
+set(shifted "")
+foreach(i RANGE 80)
+  math(EXPR x "1850 + 10 * ${i}")
+  string(APPEND shifted "${x},1\n")
+endforeach()
+file(WRITE "${WORK_DIR}/shifted.csv" "${shifted}")
+spctool(1 -v append --format 0 --safe --x-unit Nanometers "${WORK_DIR}/same.csv" "${WORK_DIR}/shifted.csv" "${target}")
+expect_match("${ERR}" "mainHeader.ffirst")
 expect_same_file("${target}" "${WORK_DIR}/before.spc")
 file(GLOB leftovers "${WORK_DIR}/TMP*")
 if(leftovers)
   message(FATAL_ERROR "temporary files left behind: ${leftovers}")
 endif()
-spctool(1 append --format 0 --x-unit Nanometers "${WORK_DIR}/same.csv" "${WORK_DIR}/short.csv" "${target}")
+spctool(1 append --format 0 --x-unit Nanometers "${WORK_DIR}/same.csv" "${WORK_DIR}/shifted.csv" "${target}")
 spctool(0 info "${target}")
 expect_match("${OUT}" "fnsub     3\n")
+# Another number of points than the file's shared X is refused before the file is touched.
+file(COPY_FILE "${target}" "${WORK_DIR}/before.spc")
+file(WRITE "${WORK_DIR}/short.csv" "850,1\n860,2\n")
+spctool(1 append --format 0 --x-unit Nanometers "${WORK_DIR}/same.csv" "${WORK_DIR}/short.csv" "${target}")
+expect_match("${ERR}" "^spctool: [^\n]*short.csv: holds 2 points, but the sub-files of [^\n]*grown.spc share one X axis of 81 points")
+expect_same_file("${target}" "${WORK_DIR}/before.spc")
 
 # A missing target or input is named as such; the input is refused before the target is touched.
 spctool(1 append "${EXAMPLE}" "${WORK_DIR}/missing.spc")
