@@ -249,6 +249,9 @@ void ShowFile(const std::string& fileName, const InfoOptions& options, std::ostr
         if (kind.kind == SpcKind::NotSpc) {
             throw UserError(fileName + ": is not an SPC file");
         }
+        if (kind.kind == SpcKind::CutShort) {
+            throw UserError(fileName + ": is an SPC file " + kind.what);
+        }
         if (kind.kind == SpcKind::BigEndian) {
             throw UserError(fileName + ": is an SPC file " + kind.what + ", which spctool does not read");
         }

@@ -8,6 +8,7 @@
 #include "unitnames.h"
 #include "usererror.h"
 
+#include "diagnostics/tavrinexception.h"
 #include "platform/filetime.h"
 #include "platform/unicode.h"
 #include "safeappend.h"
@@ -64,12 +65,19 @@ void Run(const WriteOptions& options) {
                                                       : ParseTimestampText(FromUtf8(options.timestamp)));
     QuilletSpc::SaveSpectrumParametersSpc parameters;
     parameters.SpectrumFormat = static_cast<QuilletSpc::SpectrumFormat>(options.format);
-    QuilletSpc::SaveSingleFile(FromUtf8(options.output), spectra.front(), timestamp, &parameters,
-                               FromUtf8(options.custom));
-    if (spectra.size() > 1) {
-        QuilletSpc::SafeAppend(FromUtf8(options.output),
-                               std::vector<Common::Spectrum>(spectra.begin() + 1, spectra.end()),
-                               &parameters);
+    try {
+        QuilletSpc::SaveSingleFile(FromUtf8(options.output), spectra.front(), timestamp, &parameters,
+                                   FromUtf8(options.custom));
+        if (spectra.size() > 1) {
+            QuilletSpc::SafeAppend(FromUtf8(options.output),
+                                   std::vector<Common::Spectrum>(spectra.begin() + 1, spectra.end()),
+                                   &parameters);
+        }
+    } catch (const Tavrin::CTavrinException& error) {
+        if (const auto cause = SystemCause(error)) {
+            throw UserError(options.output + ": cannot be written: " + *cause, FullError(error));
+        }
+        throw;
     }
     std::cout << options.output << "\n";
     if (spectra.front().AcquisitionParameters() == nullptr ||

@@ -47,7 +47,8 @@ SpcFileKind SpcFileKindOf(const SpcMainHeader& h, std::uint64_t fileSize) {
         return {};
     }
     if (fileSize < SpcMainHeader::c_size) {
-        return {};
+        return {SpcKind::CutShort, "cut short: " + std::to_string(fileSize) + " bytes, less than its " +
+                                       std::to_string(SpcMainHeader::c_size) + "-byte main header"};
     }
     if (h.fexp != c_floatExponent) {
         return Other("with integer Y values");

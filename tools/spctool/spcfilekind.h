@@ -19,6 +19,8 @@ enum class SpcKind {
     Other,
     // The new format written big-endian, which no reader here reads.
     BigEndian,
+    // The new format's version byte over fewer bytes than its main header.
+    CutShort,
 };
 
 struct SpcFileKind {

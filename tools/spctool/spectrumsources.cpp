@@ -41,6 +41,8 @@ void RefuseUnlessOwnKind(const std::string& path, const SpcFileKind& kind, const
     switch (kind.kind) {
     case SpcKind::NotSpc:
         throw UserError(path + ": is not an SPC file", FullError(error));
+    case SpcKind::CutShort:
+        throw UserError(path + ": is an SPC file " + kind.what, FullError(error));
     case SpcKind::BigEndian:
         throw UserError(path + ": is an SPC file " + kind.what + ", which spctool does not read",
                         FullError(error));

@@ -1,5 +1,7 @@
 #include "usererror.h"
 
+#include "fileaccess.h"
+
 #include "diagnostics/tavrinexception.h"
 #include "platform/unicode.h"
 
@@ -48,7 +50,11 @@ std::string PlainMessage(const CTavrinException& error) {
     if (error.GetHResult() == Tavrin::c_hrCheckFailed) {
         return "the module refused the input in a check of its own (--verbose shows which)";
     }
-    return ToUtf8(error.GetText().empty() ? error.GetMessage() : error.GetText());
+    std::string message = ToUtf8(error.GetText().empty() ? error.GetMessage() : error.GetText());
+    if (const auto cause = SystemCause(error)) {
+        message += " (" + *cause + ")";
+    }
+    return message;
 }
 
 } // namespace Spctool

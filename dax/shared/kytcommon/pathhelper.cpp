@@ -2,6 +2,7 @@
 
 #include "diagnostics/tavrinexception.h"
 #include "platform/files.h"
+#include "platform/systemerror.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -55,7 +56,11 @@ void CreateDirectoryW(const std::wstring& path) {
         CreateDirectoryW(parent);
     }
     if (::mkdir(Platform::ToSystemPath(path).c_str(), 0777) != 0 && errno != EEXIST) {
-        CTavrinException(L"Error creating directory " + path).SetLocation(TAVRIN_LOCATION()).Throw();
+        const int error = errno;
+        CTavrinException(L"Error creating directory " + path)
+            .WithSystemError(Platform::HResultFromErrno(error))
+            .SetLocation(TAVRIN_LOCATION())
+            .Throw();
     }
 }
 

@@ -229,6 +229,9 @@ elseif(CASE STREQUAL "usererrors")
   file(WRITE "${WORK_DIR}/uneven.csv" "1,5\n2,6\n4,7\n")
   file(WRITE "${WORK_DIR}/nan.csv" "x,y\n1,2\n2,nan\n")
   file(WRITE "${WORK_DIR}/short.csv" "Wavelength (nm),Counts\n1,2\n2,3\n")
+  # The version byte of the new format (0x4B, 'K') over 102 bytes.
+  string(REPEAT "." 100 dots)
+  file(WRITE "${WORK_DIR}/cut.spc" "xK${dots}")
   file(WRITE "${WORK_DIR}/locked.spc" "")
   file(CHMOD "${WORK_DIR}/locked.spc" PERMISSIONS OWNER_WRITE)
   # A binary line is shown with its control bytes as '?' and cut after 60 bytes.
@@ -253,6 +256,8 @@ elseif(CASE STREQUAL "usererrors")
     "1|write ${WORK_DIR}/nan.csv ${WORK_DIR}/n.spc|spctool: ${WORK_DIR}/nan.csv:3: holds \"nan\", which is no finite number<sc> spctool takes none from CSV: 2,nan"
     "1|write ${EXAMPLE} ${WORK_DIR}/nodir/a.spc|spctool: ${WORK_DIR}/nodir/a.spc: no such folder ${WORK_DIR}/nodir"
     "1|write ${WORK_DIR}/binary.csv ${WORK_DIR}/b.spc|spctool: ${WORK_DIR}/binary.csv:2: holds \"?${shown_field}...\", no number: 1,?${shown_line}..."
+    "1|load-all ${WORK_DIR}/cut.spc|spctool: ${WORK_DIR}/cut.spc: is an SPC file cut short: 102 bytes, less than its 512-byte main header"
+    "1|info ${WORK_DIR}/cut.spc|spctool: ${WORK_DIR}/cut.spc: is an SPC file cut short: 102 bytes, less than its 512-byte main header"
     "1|append ${WORK_DIR}/short.csv ${WORK_DIR}/own.spc|spctool: ${WORK_DIR}/short.csv: holds 2 points, but the sub-files of ${WORK_DIR}/own.spc share one X axis of 81 points<sc> a file written with --format 1 takes spectra of any length"
     "1|append ${FOREIGN}/s_xy.spc ${WORK_DIR}/own.spc|spctool: ${FOREIGN}/s_xy.spc: is an SPC file<sc> this input takes a spectrum as JSON or CSV (spctool load-all --csv writes one, spctool convert --to spc reads other SPC variants)"
   )
@@ -261,6 +266,8 @@ elseif(CASE STREQUAL "usererrors")
   if(NOT uid STREQUAL "0")
     list(APPEND cases "1|load-all ${WORK_DIR}/locked.spc|spctool: ${WORK_DIR}/locked.spc: permission denied")
   else()
+    # A folder where even root makes no file: the system's reason, not the module's code.
+    list(APPEND cases "1|write ${EXAMPLE} /proc/spctool-test.spc|spctool: /proc/spctool-test.spc: cannot be written: no such file")
     # Another user, who may read the file but not write it, appends to it (where the work folder is open
     # to other users at all).
     execute_process(COMMAND setpriv --reuid=61001 --regid=61001 --clear-groups test -r "${WORK_DIR}/own.spc" -a -r
