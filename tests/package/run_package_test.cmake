@@ -96,7 +96,7 @@ endif()
 set(python [=[
 import json, os, sys
 import quilletspc
-root, example, written, folder = sys.argv[1:]
+root, example, written, folder, module = sys.argv[1:]
 assert quilletspc.__file__.startswith(root), quilletspc.__file__
 expected = json.load(open(example))
 f = quilletspc.read(written)
@@ -107,11 +107,17 @@ for name in "x", "y":
 saved = quilletspc.save(f[0], folder=folder, name="saved")
 assert os.path.dirname(saved) == folder, saved
 assert list(quilletspc.read(saved)[0].y) == list(f[0].y)
+maps = {line.split()[-1] for line in open("/proc/self/maps") if "/lib" in line}
+loaded = {path for path in maps if path.endswith("libquilletspc.so")}
+assert loaded == {os.path.realpath(os.path.join(root, module))}, loaded
+# libkytcommon by the extension's run path, from the root as well.
+loaded = {path for path in maps if "libkytcommon.so" in path}
+assert len(loaded) == 1 and loaded.pop().startswith(os.path.realpath(root)), maps
 ]=])
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH
                         "PYTHONPATH=${root}/usr/lib/python3/dist-packages"
                         /usr/bin/python3 -c "${python}" "${root}" "${example}" "${WORK_DIR}/example.spc"
-                        "${WORK_DIR}/saved"
+                        "${WORK_DIR}/saved" "${libdir}/tavrin/libquilletspc.so"
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the unpacked Python module: ${result}\n${out}")
