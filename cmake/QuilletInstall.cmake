@@ -39,5 +39,8 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/QuilletSpcConfigVer
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/QuilletSpcConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/QuilletSpcConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/QuilletSpc)
 
+# The pkg-config file names the prefix by the way up from its own folder, as many steps as the library
+# folder has (two for lib, three for Debian's lib/x86_64-linux-gnu), so that a moved prefix still works.
+string(REGEX REPLACE "[^/]+" ".." QUILLET_PREFIX_FROM_PKGCONFIG "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 configure_file(cmake/quilletspc.pc.in ${CMAKE_CURRENT_BINARY_DIR}/quilletspc.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quilletspc.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
