@@ -47,14 +47,41 @@ std::int32_t Register(PlugInContext context, PlugInRegistration registration) {
     return static_cast<std::int32_t>(g_records.size() * 3);
 }
 
+// The version macros agree with each other and with the package's version; the rule of compatibility.
+static_assert(TAVRIN_SDK_VERSION ==
+              TAVRIN_SDK_VERSION_MAJOR * 10000 + TAVRIN_SDK_VERSION_MINOR * 100 + TAVRIN_SDK_VERSION_PATCH);
+static_assert(Tavrin::Kyt::Common::SdkVersionCompatible(10000, 10203));
+static_assert(Tavrin::Kyt::Common::SdkVersionCompatible(10209, 10200));
+static_assert(!Tavrin::Kyt::Common::SdkVersionCompatible(10300, 10299));
+static_assert(!Tavrin::Kyt::Common::SdkVersionCompatible(10000, 20000));
+static_assert(!Tavrin::Kyt::Common::SdkVersionCompatible(20000, 10000));
+
 } // namespace
 
 int main() {
     Expect(Tavrin::Kyt::Common::SdkVersion() == QUILLET_SDK_VERSION, "the SDK names its version");
+    Expect(std::to_string(TAVRIN_SDK_VERSION_MAJOR) + "." + std::to_string(TAVRIN_SDK_VERSION_MINOR) + "." +
+                   std::to_string(TAVRIN_SDK_VERSION_PATCH) ==
+               QUILLET_SDK_VERSION,
+           "the headers name the package's version");
+    Expect(Tavrin::Kyt::Common::SdkVersionNumber() == TAVRIN_SDK_VERSION, "the library and headers agree");
     Expect(Checks{}.CheckCondition(true) && Checks{}.CheckPointer(&g_records), "the host's own names work");
     void* module = dlopen(QUILLET_MODULE, RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         std::fprintf(stderr, "host: cannot load %s: %s\n", QUILLET_MODULE, dlerror());
+        return 1;
+    }
+    // A module built for an SDK that this library cannot run is refused before it registers.
+    const auto moduleSdkVersion = reinterpret_cast<TavrinPlugInSdkVersionFunction>(
+        dlsym(module, Tavrin::Kyt::Common::c_sdkVersionFunctionName));
+    Expect(moduleSdkVersion != nullptr, "the module exports TavrinPlugInSdkVersion");
+    if (moduleSdkVersion == nullptr) {
+        return 1;
+    }
+    Expect(moduleSdkVersion() == TAVRIN_SDK_VERSION, "the module was built for this SDK");
+    if (!Tavrin::Kyt::Common::SdkVersionCompatible(moduleSdkVersion(),
+                                                   Tavrin::Kyt::Common::SdkVersionNumber())) {
+        std::fprintf(stderr, "host: the module needs SDK %u\n", moduleSdkVersion());
         return 1;
     }
     const auto registerPlugIns = reinterpret_cast<RegisterTavrinPlugInsFunction>(

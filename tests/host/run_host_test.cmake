@@ -22,13 +22,15 @@ execute_process(COMMAND "${WORK_DIR}/build/host" COMMAND_ERROR_IS_FATAL ANY)
 set(module "${prefix}/lib/tavrin/libquilletspc.so")
 execute_process(COMMAND "${WORK_DIR}/build/bareloader" "${module}" COMMAND_ERROR_IS_FATAL ANY)
 
-# What the libraries show a host: the module its one entry, the SDK library only what lives in namespace
+# What the libraries show a host: the module its entry and its SDK version, the SDK library only what lives in namespace
 # Tavrin, each with the library's symbol version; nothing of {fmt}, Boost or GSL.
 execute_process(COMMAND nm -D --defined-only "${module}" OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "[^\n]+" symbols "${symbols}")
 list(FILTER symbols EXCLUDE REGEX " A ")
-if(NOT symbols MATCHES "^[0-9a-f]+ T RegisterTavrinPlugIns$")
-  message(FATAL_ERROR "the module exports more or other than RegisterTavrinPlugIns: ${symbols}")
+list(TRANSFORM symbols REPLACE "^[0-9a-f]+ " "")
+list(SORT symbols)
+if(NOT symbols STREQUAL "T RegisterTavrinPlugIns;T TavrinPlugInSdkVersion")
+  message(FATAL_ERROR "the module exports more or other than RegisterTavrinPlugIns and TavrinPlugInSdkVersion: ${symbols}")
 endif()
 execute_process(COMMAND nm -D -C --defined-only --with-symbol-versions "${prefix}/lib/libkytcommon.so.1"
                 OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
@@ -58,8 +60,12 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_PATH=${prefix}/lib/p
                         pkg-config --cflags --libs quilletspc
                 OUTPUT_VARIABLE pcflags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 separate_arguments(pcflags UNIX_COMMAND "${pcflags}")
+# The run path as docs/HOST.md gives it.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "PKG_CONFIG_PATH=${prefix}/lib/pkgconfig"
+                        pkg-config --variable=libdir quilletspc
+                OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 # A plain g++ host: the compiler's own default language standard, the flags that pkg-config gives.
-execute_process(COMMAND c++ ${flags} "${SOURCE_DIR}/host.cpp" ${pcflags} -ldl "-Wl,-rpath,${prefix}/lib"
+execute_process(COMMAND c++ ${flags} "${SOURCE_DIR}/host.cpp" ${pcflags} -ldl "-Wl,-rpath,${libdir}"
                         "-DQUILLET_MODULE=\"${module}\"" "-DQUILLET_SDK_VERSION=\"${version}\""
                         -o "${WORK_DIR}/host-pkgconfig"
                 COMMAND_ERROR_IS_FATAL ANY)

@@ -56,10 +56,12 @@ void PrintParameters(const Common::SaveSpectrumParametersBase& parameters) {
 
 void Run(const std::string& modulePath) {
     const LoadedModule module(modulePath.empty() ? DefaultModulePath() : std::filesystem::path(modulePath));
+    CheckSdkVersion(module);
     std::vector<Registered> records;
     const auto result = module.RegisterFunction()(reinterpret_cast<PlugInContext>(&records), &Collect);
     std::cout << "Module: " << module.Path().string() << "\n"
-              << "SDK version: " << Common::SdkVersion() << "\n"
+              << "SDK version: " << Common::SdkVersion() << " (" << Common::SdkVersionNumber() << ")\n"
+              << "Module built for SDK: " << module.SdkVersion() << "\n"
               << "RegisterTavrinPlugIns returned " << result << " after " << records.size() << " records\n";
     std::unique_ptr<Common::QuilletBase> io;
     for (std::size_t i = 0; i < records.size(); ++i) {

@@ -67,6 +67,7 @@ class HostPlugin {
 public:
     explicit HostPlugin(const std::string& modulePath)
         : m_module(modulePath.empty() ? DefaultModulePath() : std::filesystem::path(modulePath)) {
+        CheckSdkVersion(m_module);
         m_module.RegisterFunction()(reinterpret_cast<PlugInContext>(this), &Collect);
         if (m_fileIo == nullptr || m_parameters == nullptr) {
             throw std::runtime_error("the module " + m_module.Path().string() +

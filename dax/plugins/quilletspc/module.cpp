@@ -1,6 +1,7 @@
-// The loadable module: its static objects and its one export.
+// The loadable module: its static objects and its two exports.
 #include "plugin.h"
 #include "quilletspcapp.h"
+#include "sdkversion.h"
 
 namespace {
 Tavrin::Kyt::QuilletSpc::QuilletSpcApp theApp;
@@ -11,4 +12,8 @@ Tavrin::Kyt::QuilletSpc::QuilletSpcApp theApp;
 extern "C" __attribute__((visibility("default"))) std::int32_t
 RegisterTavrinPlugIns(PlugInContext context, RegisterCallback callback) {
     return Tavrin::Kyt::QuilletSpc::RegisterPlugIns(context, callback);
+}
+
+extern "C" __attribute__((visibility("default"))) unsigned TavrinPlugInSdkVersion() {
+    return TAVRIN_SDK_VERSION;
 }

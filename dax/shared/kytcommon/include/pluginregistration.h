@@ -23,11 +23,16 @@ using PlugInContext = std::uintptr_t;
 
 using RegisterCallback = std::int32_t (*)(PlugInContext context, PlugInRegistration registration);
 
-// The module's one export: calls the callback for each factory and returns the result of the last call.
+// The module's entry: calls the callback for each factory and returns the result of the last call.
 using RegisterTavrinPlugInsFunction = std::int32_t (*)(PlugInContext context, RegisterCallback callback);
+
+// The module's other export: the TAVRIN_SDK_VERSION that it was built with, for the host to check before
+// it registers the module (Tavrin::Kyt::Common::SdkVersionCompatible).
+using TavrinPlugInSdkVersionFunction = unsigned (*)();
 
 } // extern "C"
 
 namespace Tavrin::Kyt::Common {
 inline constexpr const char* c_registerFunctionName = "RegisterTavrinPlugIns";
+inline constexpr const char* c_sdkVersionFunctionName = "TavrinPlugInSdkVersion";
 } // namespace Tavrin::Kyt::Common
