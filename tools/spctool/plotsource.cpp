@@ -1,16 +1,45 @@
 #include "plotsource.h"
 
+#include "conversion/codemaps.h"
 #include "platform/filetime.h"
 
 #include <cstdint>
 #include <iostream>
+#include <string>
 
 namespace Spctool {
 
 namespace {
 
+using namespace Tavrin::Kyt::QuilletSpc;
+using namespace Tavrin::Kyt::Common;
+
 // fexper of mass spectra, whose X is discrete whatever its unit.
 constexpr std::uint8_t c_massSpectrumExperiment = 9;
+
+// The axes of a file read by the reader of every SPC variant, from its fxtype and fytype codes and their
+// names: the codes that the module's units also have are labelled as those, the rest by their names.
+Plot::XAxisUnit XAxisUnitOfSpcCode(std::uint8_t code, const std::string& name) {
+    switch (code) {
+    case XMASS:
+        return {"Mass (m/z)", 1, false, true};
+    case XPPM:
+        return {"Chemical shift (ppm)", 1, true};
+    case XRAMANS:
+        // The module writes Raman shifts as wavenumbers, so its map does not know this code.
+        return Plot::XAxisUnitOf(XUnitRamanshift);
+    default:
+        break;
+    }
+    const auto unit = KnownXUnit(code);
+    return unit ? Plot::XAxisUnitOf(*unit) : Plot::XAxisUnit{name, 1, false};
+}
+
+std::string YAxisLabelOfSpcCode(std::uint8_t code, const std::string& name) {
+    // Arbitrary intensity is counts per second only in the module's own files.
+    const auto unit = KnownYUnit(code);
+    return code == YARB || !unit ? name : Plot::YAxisLabelOf(*unit);
+}
 
 } // namespace
 
@@ -26,11 +55,11 @@ std::vector<PlotCurve> PlotSource::Curves() const {
     }
     if (spectra.any) {
         const auto& file = *spectra.any;
-        Plot::XAxisUnit xAxis = Plot::XAxisUnitOfSpcCode(file.xUnit.code, file.xUnit.name);
+        Plot::XAxisUnit xAxis = XAxisUnitOfSpcCode(file.xUnit.code, file.xUnit.name);
         xAxis.discrete = xAxis.discrete || file.experiment == c_massSpectrumExperiment;
         for (const auto& subfile : file.subfiles) {
             curves.push_back({*subfile.x, subfile.y, xAxis,
-                              Plot::YAxisLabelOfSpcCode(file.yUnit.code, file.yUnit.name), subfile.z,
+                              YAxisLabelOfSpcCode(file.yUnit.code, file.yUnit.name), subfile.z,
                               file.zUnit.name});
         }
     }

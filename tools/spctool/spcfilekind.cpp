@@ -17,15 +17,6 @@ using namespace Tavrin::Kyt::QuilletSpc;
 constexpr std::uint8_t c_oldFormatVersionByte = 0x4D;
 constexpr std::uint8_t c_bigEndianVersionByte = 0x4C;
 
-template <typename Map> bool Maps(Map map, std::uint8_t code) {
-    try {
-        map(code);
-        return true;
-    } catch (const Tavrin::CTavrinException&) {
-        return false;
-    }
-}
-
 SpcFileKind Other(std::string what) {
     return {SpcKind::Other, std::move(what)};
 }
@@ -56,10 +47,10 @@ SpcFileKind SpcFileKindOf(const SpcMainHeader& h, std::uint64_t fileSize) {
     if (h.fexper != SPCGEN && h.fexper != SPCNIR) {
         return Other("of experiment type " + std::to_string(h.fexper));
     }
-    if (!Maps(XTypeToXUnit, h.fxtype)) {
+    if (!KnownXUnit(h.fxtype)) {
         return Other("with X in " + SpcXzwUnit(h.fxtype).name);
     }
-    if (!Maps(YTypeToYUnit, h.fytype)) {
+    if (!KnownYUnit(h.fytype)) {
         return Other("with Y in " + SpcYUnit(h.fytype).name);
     }
     if (h.fwplanes > 1 || h.fwinc != 0) {

@@ -40,44 +40,4 @@ std::string YAxisLabelOf(YUnit unit) {
     return "Intensity (counts)";
 }
 
-XAxisUnit XAxisUnitOfSpcCode(std::uint8_t code, const std::string& name) {
-    switch (code) {
-    case 1:
-        return XAxisUnitOf(XUnitWavenumber);
-    case 3:
-        return XAxisUnitOf(XUnitNanometers);
-    case 9:
-        return {"Mass (m/z)", 1, false, true};
-    case 10:
-        return {"Chemical shift (ppm)", 1, true};
-    case 13:
-        return XAxisUnitOf(XUnitRamanshift);
-    case 16:
-        return XAxisUnitOf(XUnitPixel);
-    case 28:
-        return XAxisUnitOf(XUnitMeters);
-    default:
-        return {name, 1, false};
-    }
-}
-
-std::string YAxisLabelOfSpcCode(std::uint8_t code, const std::string& name) {
-    switch (code) {
-    case 2:
-        return YAxisLabelOf(YUnitAbsorbance);
-    case 3:
-        return YAxisLabelOf(YUnitKubelkaMunk);
-    case 4:
-        return YAxisLabelOf(YUnitCounts);
-    case 11:
-        return YAxisLabelOf(YUnitPercent);
-    case 128:
-        return YAxisLabelOf(YUnitTransmittance);
-    case 129:
-        return YAxisLabelOf(YUnitReflectance);
-    default:
-        return name;
-    }
-}
-
 } // namespace Spctool::Plot

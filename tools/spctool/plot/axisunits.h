@@ -3,7 +3,6 @@
 
 #include "enumerations.h"
 
-#include <cstdint>
 #include <string>
 
 namespace Spctool::Plot {
@@ -20,10 +19,5 @@ struct XAxisUnit {
 
 XAxisUnit XAxisUnitOf(Tavrin::Kyt::Common::XUnit unit);
 std::string YAxisLabelOf(Tavrin::Kyt::Common::YUnit unit);
-
-// The axes of a file read by the reader of every SPC variant, from its fxtype and fytype codes and their
-// names: the codes that the module's units also have are labelled as those, the rest by their names.
-XAxisUnit XAxisUnitOfSpcCode(std::uint8_t code, const std::string& name);
-std::string YAxisLabelOfSpcCode(std::uint8_t code, const std::string& name);
 
 } // namespace Spctool::Plot

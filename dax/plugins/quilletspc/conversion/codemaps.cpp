@@ -44,7 +44,7 @@ std::int8_t YUnitToYType(YUnit unit) {
     RaiseUserMessage(UserMessage::UnknownYUnit);
 }
 
-XUnit XTypeToXUnit(std::uint8_t xtype) {
+std::optional<XUnit> KnownXUnit(std::uint8_t xtype) noexcept {
     switch (xtype) {
     case XWAVEN:
         return XUnitWavenumber;
@@ -55,11 +55,11 @@ XUnit XTypeToXUnit(std::uint8_t xtype) {
     case XMETERS:
         return XUnitMeters;
     default:
-        RaiseUserMessage(UserMessage::UnknownXType);
+        return std::nullopt;
     }
 }
 
-YUnit YTypeToYUnit(std::uint8_t ytype) {
+std::optional<YUnit> KnownYUnit(std::uint8_t ytype) noexcept {
     switch (ytype) {
     case YARB:
         return YUnitCountsPerSecond;
@@ -76,8 +76,24 @@ YUnit YTypeToYUnit(std::uint8_t ytype) {
     case YREFLEC:
         return YUnitReflectance;
     default:
+        return std::nullopt;
+    }
+}
+
+XUnit XTypeToXUnit(std::uint8_t xtype) {
+    const auto unit = KnownXUnit(xtype);
+    if (!unit) {
+        RaiseUserMessage(UserMessage::UnknownXType);
+    }
+    return *unit;
+}
+
+YUnit YTypeToYUnit(std::uint8_t ytype) {
+    const auto unit = KnownYUnit(ytype);
+    if (!unit) {
         RaiseUserMessage(UserMessage::UnknownYType);
     }
+    return *unit;
 }
 
 std::uint8_t ExperimentType(const std::shared_ptr<const SpectrometerDescription>& description) noexcept {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace Tavrin::Kyt::Common {
 class SpectrometerDescription;
@@ -15,6 +16,9 @@ namespace Tavrin::Kyt::QuilletSpc {
 // X axis codes (fxtype), by their published names.
 inline constexpr std::uint8_t XWAVEN = 1;
 inline constexpr std::uint8_t XNMETR = 3;
+inline constexpr std::uint8_t XMASS = 9;
+inline constexpr std::uint8_t XPPM = 10;
+inline constexpr std::uint8_t XRAMANS = 13;
 inline constexpr std::uint8_t XDIODE = 16;
 inline constexpr std::uint8_t XMETERS = 28;
 
@@ -36,6 +40,9 @@ std::int8_t YUnitToYType(Common::YUnit unit);
 Common::XUnit XTypeToXUnit(std::uint8_t xtype);
 // An unknown code raises user message 42003.
 Common::YUnit YTypeToYUnit(std::uint8_t ytype);
+// The same maps without the failure: nothing for a code that the module's units do not have.
+std::optional<Common::XUnit> KnownXUnit(std::uint8_t xtype) noexcept;
+std::optional<Common::YUnit> KnownYUnit(std::uint8_t ytype) noexcept;
 
 // fexper: SPCNIR for the models 1 to 3, SPCGEN for every other type and for no description.
 std::uint8_t
