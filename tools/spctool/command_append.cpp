@@ -72,8 +72,8 @@ void Run(const AppendOptions& options) {
             if (options.format != QuilletSpc::SpectrumFormatOwnX && sharedPoints &&
                 spectrum.Y().size() != *sharedPoints) {
                 throw UserError(input + ": holds " + std::to_string(spectrum.Y().size()) +
-                                " points, but the " + "sub-files of " + options.target +
-                                " share one X axis of " + std::to_string(*sharedPoints) +
+                                " points, but the sub-files of " + options.target + " share one X axis of " +
+                                std::to_string(*sharedPoints) +
                                 " points; a file written with --format 1 takes spectra of any length");
             }
             if (options.format == QuilletSpc::SpectrumFormatEvenX && !options.uneven) {
