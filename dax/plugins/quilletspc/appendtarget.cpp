@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <system_error>
-#include <unistd.h>
 
 namespace Tavrin::Kyt::QuilletSpc {
 
@@ -72,18 +70,13 @@ void AppendTarget::ReadAvailable(std::uint64_t offset, std::span<std::byte> byte
 }
 
 void AppendTarget::ReadFromFile(std::uint64_t offset, std::span<std::byte> bytes) const {
-    while (!bytes.empty()) {
-        const ssize_t count = ::pread(m_file.Get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            // The lock keeps other writers out; a file that ends early here was cut by someone else.
-            Platform::RaiseFileError(std::error_code(count < 0 ? errno : EIO, std::system_category()),
-                                     m_fileName, TAVRIN_LOCATION());
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(count));
-        offset += static_cast<std::uint64_t>(count);
+    const Platform::ReadResult read = Platform::ReadFullyAt(m_file, offset, bytes);
+    if (read.error) {
+        Platform::RaiseFileError(read.error, m_fileName, TAVRIN_LOCATION());
+    }
+    if (read.count < bytes.size()) {
+        // The lock keeps other writers out; a file that ends early here was cut by someone else.
+        Platform::RaiseFileError(std::make_error_code(std::errc::io_error), m_fileName, TAVRIN_LOCATION());
     }
 }
 

@@ -8,8 +8,6 @@
 #include <gsl/narrow>
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
 
 namespace Tavrin::Kyt::QuilletSpc {
 
@@ -53,24 +51,13 @@ OpenForReading(const std::wstring& fileName) {
 // Reads from offset until buffer is full or the file ends; returns the number of bytes read.
 std::size_t ReadFully(const Platform::FileDescriptor& file, const std::wstring& fileName,
                       std::uint64_t offset, std::span<std::byte> buffer) {
-    std::size_t done = 0;
-    while (done < buffer.size()) {
-        const ssize_t got = ::pread(file.Get(), buffer.data() + done, buffer.size() - done,
-                                    gsl::narrow<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            CTavrinException(Text::FormatString(L"Reading %1 failed at offset %2.", fileName,
-                                                std::to_wstring(offset + done)))
-                .Throw();
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
+    const Platform::ReadResult read = Platform::ReadFullyAt(file, offset, buffer);
+    if (read.error) {
+        CTavrinException(Text::FormatString(L"Reading %1 failed at offset %2.", fileName,
+                                            std::to_wstring(offset + read.count)))
+            .Throw();
     }
-    return done;
+    return read.count;
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace Tavrin::Platform {
 namespace {
 
 [[noreturn]] void RaiseLastError(const std::wstring& path, const std::wstring& location) {
-    RaiseFileError(std::error_code(errno, std::system_category()), path, location);
+    RaiseFileError(LastError(), path, location);
 }
 
 // The kernel copies without the bytes passing through this process; false, with nothing copied, where
@@ -43,30 +43,20 @@ bool CopyInKernel(const FileDescriptor& source, const FileDescriptor& target, of
 
 void CopyThroughBuffer(const FileDescriptor& source, const FileDescriptor& target, off_t& copied,
                        const std::wstring& targetPath) {
-    std::array<char, 1 << 16> buffer{};
+    std::array<std::byte, 1 << 16> buffer{};
     for (;;) {
-        const ssize_t count = ::pread(source.Get(), buffer.data(), buffer.size(), copied);
-        if (count < 0 && errno == EINTR) {
-            continue;
+        const ReadResult read = ReadFullyAt(source, static_cast<std::uint64_t>(copied), buffer);
+        if (read.error) {
+            RaiseFileError(read.error, targetPath, TAVRIN_LOCATION());
         }
-        if (count < 0) {
-            RaiseLastError(targetPath, TAVRIN_LOCATION());
+        const auto bytes = std::span(buffer).first(read.count);
+        if (const auto error = WriteFullyAt(target, static_cast<std::uint64_t>(copied), bytes)) {
+            RaiseFileError(error, targetPath, TAVRIN_LOCATION());
         }
-        if (count == 0) {
+        copied += static_cast<off_t>(read.count);
+        if (read.count < buffer.size()) {
             return;
         }
-        for (ssize_t done = 0; done < count;) {
-            const ssize_t written = ::pwrite(target.Get(), buffer.data() + done,
-                                             static_cast<std::size_t>(count - done), copied + done);
-            if (written < 0 && errno == EINTR) {
-                continue;
-            }
-            if (written < 0) {
-                RaiseLastError(targetPath, TAVRIN_LOCATION());
-            }
-            done += written;
-        }
-        copied += count;
     }
 }
 

@@ -5,7 +5,6 @@
 #include "platform/restorablewrites.h"
 #include "platform/temporaryfile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -14,26 +13,6 @@
 namespace Tavrin::Platform {
 
 namespace {
-
-std::error_code LastError() {
-    return {errno, std::system_category()};
-}
-
-std::error_code WriteAll(const FileDescriptor& file, std::string_view content) {
-    off_t offset = 0;
-    while (!content.empty()) {
-        const ssize_t written = ::pwrite(file.Get(), content.data(), content.size(), offset);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            return LastError();
-        }
-        content.remove_prefix(static_cast<std::size_t>(written));
-        offset += written;
-    }
-    return {};
-}
 
 std::filesystem::path FolderOf(const std::filesystem::path& target) {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
@@ -46,7 +25,7 @@ void ReplaceByRename(const std::filesystem::path& target, const std::wstring& pa
     if (!temporary) {
         RaiseFileError(error, path, TAVRIN_LOCATION());
     }
-    if (const auto failed = WriteAll(temporary->File(), content)) {
+    if (const auto failed = WriteFullyAt(temporary->File(), 0, std::as_bytes(std::span(content)))) {
         RaiseFileError(failed, path, TAVRIN_LOCATION());
     }
     temporary->Replace(FromSystemPath(target), flush);

@@ -5,6 +5,7 @@
 #include "platform/unicode.h"
 #include "text/tavrintext.h"
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -139,22 +140,60 @@ void RaiseFileError(const std::error_code& error, const std::wstring& path, cons
     RaiseErrno(error.value(), path, location);
 }
 
-std::string ReadAll(const FileDescriptor& file) {
-    std::string content;
-    char buffer[8192];
-    for (off_t offset = 0;;) {
-        const ssize_t count = ::pread(file.Get(), buffer, sizeof buffer, offset);
+std::error_code LastError() noexcept {
+    return {errno, std::system_category()};
+}
+
+ReadResult ReadFullyAt(const FileDescriptor& file, std::uint64_t offset,
+                       std::span<std::byte> bytes) noexcept {
+    ReadResult result;
+    while (result.count < bytes.size()) {
+        const auto rest = bytes.subspan(result.count);
+        const ssize_t count =
+            ::pread(file.Get(), rest.data(), rest.size(), static_cast<off_t>(offset + result.count));
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count < 0) {
-            RaiseErrno(errno, L"", TAVRIN_LOCATION());
+            result.error = LastError();
         }
-        if (count == 0) {
+        if (count <= 0) {
+            break;
+        }
+        result.count += static_cast<std::size_t>(count);
+    }
+    return result;
+}
+
+std::error_code WriteFullyAt(const FileDescriptor& file, std::uint64_t offset,
+                             std::span<const std::byte> bytes) noexcept {
+    while (!bytes.empty()) {
+        const ssize_t count = ::pwrite(file.Get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return count < 0 ? LastError() : std::make_error_code(std::errc::io_error);
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(count));
+        offset += static_cast<std::uint64_t>(count);
+    }
+    return {};
+}
+
+std::string ReadAll(const FileDescriptor& file) {
+    std::string content;
+    std::array<std::byte, 8192> buffer{};
+    for (std::uint64_t offset = 0;;) {
+        const ReadResult read = ReadFullyAt(file, offset, buffer);
+        if (read.error) {
+            RaiseErrno(read.error.value(), L"", TAVRIN_LOCATION());
+        }
+        content.append(reinterpret_cast<const char*>(buffer.data()), read.count);
+        if (read.count < buffer.size()) {
             return content;
         }
-        content.append(buffer, static_cast<std::size_t>(count));
-        offset += count;
+        offset += read.count;
     }
 }
 

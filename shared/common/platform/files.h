@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -96,6 +97,23 @@ std::wstring FileErrorText(HRESULT hr, const std::wstring& path);
 // Raises CTavrinException with the code of error, its FileErrorText and location.
 [[noreturn]] void RaiseFileError(const std::error_code& error, const std::wstring& path,
                                  const std::wstring& location);
+
+// The error of the system call that failed last on this thread.
+std::error_code LastError() noexcept;
+
+// What a read gave: the bytes read, fewer than asked for only where the file ends or an error stopped it.
+struct ReadResult {
+    std::size_t count = 0;
+    std::error_code error;
+};
+
+// Reads bytes.size() bytes from offset, going on after reads that a signal cuts short.
+ReadResult ReadFullyAt(const FileDescriptor& file, std::uint64_t offset, std::span<std::byte> bytes) noexcept;
+
+// Writes every byte from offset on, going on after writes that a signal cuts short; a write that takes
+// nothing counts as an I/O error rather than looping.
+std::error_code WriteFullyAt(const FileDescriptor& file, std::uint64_t offset,
+                             std::span<const std::byte> bytes) noexcept;
 
 // The whole content of an open file, from its start.
 std::string ReadAll(const FileDescriptor& file);

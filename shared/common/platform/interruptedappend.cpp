@@ -8,25 +8,6 @@
 
 namespace Tavrin::Platform {
 
-namespace {
-
-void WriteAt(const FileDescriptor& file, const std::wstring& path, std::uint64_t offset,
-             std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(file.Get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            RaiseErrno(written < 0 ? errno : EIO, path, TAVRIN_LOCATION());
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-        offset += static_cast<std::uint64_t>(written);
-    }
-}
-
-} // namespace
-
 bool RollBackInterruptedAppend(FileLock& lock, const std::wstring& path) {
     const auto journalPath = FindJournal(lock.File(), path);
     if (!journalPath) {
@@ -39,7 +20,9 @@ bool RollBackInterruptedAppend(FileLock& lock, const std::wstring& path) {
         return false;
     }
     for (const auto& [offset, bytes] : content->regions) {
-        WriteAt(lock.File(), path, offset, bytes);
+        if (const auto error = WriteFullyAt(lock.File(), offset, std::as_bytes(std::span(bytes)))) {
+            RaiseErrno(error.value(), path, TAVRIN_LOCATION());
+        }
     }
     if (::ftruncate(lock.File().Get(), static_cast<off_t>(content->oldSize)) != 0 ||
         ::fsync(lock.File().Get()) != 0) {

@@ -57,20 +57,6 @@ std::uint64_t Checksum(std::string_view bytes) noexcept {
     return hash;
 }
 
-int WriteAll(int fd, std::string_view bytes) noexcept {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return written < 0 ? errno : EIO;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
 std::filesystem::path FolderOf(const std::filesystem::path& target) {
     return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
@@ -483,7 +469,7 @@ std::optional<RollbackJournal> RollbackJournal::Begin(const FileDescriptor& file
         failure = errno;
     }
     if (failure == 0) {
-        failure = WriteAll(made.file.Get(), bytes);
+        failure = WriteFullyAt(made.file, 0, std::as_bytes(std::span(bytes))).value();
     }
     if (failure == 0 && ::fdatasync(made.file.Get()) != 0) {
         failure = errno;

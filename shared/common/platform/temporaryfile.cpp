@@ -12,14 +12,6 @@
 
 namespace Tavrin::Platform {
 
-namespace {
-
-std::error_code LastError() {
-    return {errno, std::system_category()};
-}
-
-} // namespace
-
 std::optional<TemporaryFile> TemporaryFile::Create(const std::wstring& folder, std::string_view prefix,
                                                    std::error_code& error) {
     // As mkstemp makes one, but with the permissions that the process gives new files, since the file

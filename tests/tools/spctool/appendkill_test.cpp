@@ -323,7 +323,8 @@ TEST(AppendOrder, TheJournalIsOnDiskBeforeTheFileChangesAndTheFileBeforeTheJourn
     };
     const auto firstChange = std::min(first("pwrite64 file"), first("pwritev file"));
     ASSERT_LT(firstChange, static_cast<std::ptrdiff_t>(calls.size())) << ::testing::PrintToString(calls);
-    EXPECT_LT(first("write journal"), first("fdatasync journal")) << ::testing::PrintToString(calls);
+    EXPECT_LT(std::min(first("write journal"), first("pwrite64 journal")), first("fdatasync journal"))
+        << ::testing::PrintToString(calls);
     EXPECT_LT(first("fdatasync journal"), firstChange) << ::testing::PrintToString(calls);
     EXPECT_LT(first("fsync folder"), firstChange) << ::testing::PrintToString(calls);
     EXPECT_LT(first("fsetxattr file"), first("fsync file")) << ::testing::PrintToString(calls);

@@ -7,6 +7,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
+#include <string>
 #include <sys/stat.h>
 
 using namespace Tavrin;
@@ -56,6 +59,36 @@ TEST(FilesTest, StatusOfAnOpenFileTellsSizeKindAndRemoval) {
     const auto directory = OpenFile(folder.Wide(), FileAccess::Read, FileDisposition::OpenExisting, error);
     EXPECT_FALSE(GetFileStatus(directory, error).regular);
     EXPECT_FALSE(error);
+}
+
+TEST(FilesTest, ReadFullyAtStopsAtTheEndAndWriteFullyAtReportsTheSystemsError) {
+    const TestSupport::TempFolder folder;
+    TestSupport::WriteTextFile(folder / "data", "0123456789");
+    std::error_code error;
+    const auto file =
+        OpenFile(folder.Wide("data"), FileAccess::ReadWrite, FileDisposition::OpenExisting, error);
+    ASSERT_FALSE(error);
+
+    std::array<std::byte, 8> buffer{};
+    const ReadResult read = ReadFullyAt(file, 6, buffer);
+    EXPECT_FALSE(read.error);
+    ASSERT_EQ(read.count, 4U);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data()), 4), "6789");
+    EXPECT_EQ(ReadFullyAt(file, 20, buffer).count, 0U);
+
+    const std::string more = "abc";
+    EXPECT_FALSE(WriteFullyAt(file, 12, std::as_bytes(std::span(more))));
+    EXPECT_EQ(TestSupport::ReadTextFile(folder / "data"), std::string("0123456789\0\0abc", 15));
+
+    const auto readOnly =
+        OpenFile(folder.Wide("data"), FileAccess::Read, FileDisposition::OpenExisting, error);
+    EXPECT_EQ(WriteFullyAt(readOnly, 0, std::as_bytes(std::span(more))), std::errc::bad_file_descriptor);
+    const auto full = OpenFile(L"/dev/full", FileAccess::Write, FileDisposition::OpenExisting, error);
+    ASSERT_FALSE(error);
+    EXPECT_EQ(WriteFullyAt(full, 0, std::as_bytes(std::span(more))), std::errc::no_space_on_device);
+    const auto writeOnly =
+        OpenFile(folder.Wide("data"), FileAccess::Write, FileDisposition::OpenExisting, error);
+    EXPECT_EQ(ReadFullyAt(writeOnly, 0, buffer).error, std::errc::bad_file_descriptor);
 }
 
 TEST(FileReplaceTest, ReplacesWholeAndKeepsPermissions) {
