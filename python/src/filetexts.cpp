@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/unicode.h"
+#include "records/spclayout.h"
 #include "records/spcrecords.h"
 #include "spcfilereader.h"
 
@@ -25,13 +26,13 @@ FileTexts ReadFileTexts(const std::wstring& path) {
     FileTexts texts;
     texts.memo = FileText(std::string_view(header.fcmnt.data(), header.fcmnt.size()));
     if (header.flogoff != 0) {
-        const auto log = file.ReadRecordOrZeros<SpcLogBlockHeader>(header.flogoff);
-        // The text runs logsizd − logbins − 64 bytes from logtxto; a file may declare more than it holds.
-        const std::uint64_t used = std::uint64_t{log.logbins} + SpcLogBlockHeader::c_size;
-        const std::uint64_t length = log.logsizd > used ? log.logsizd - used : 0;
-        const std::vector<std::byte> bytes =
-            file.ReadBytesUpToEnd(std::uint64_t{header.flogoff} + log.logtxto, length);
-        texts.logText = FileText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        // A file may declare more text than it holds.
+        if (const auto range =
+                LogTextRange(header.flogoff, file.ReadRecordOrZeros<SpcLogBlockHeader>(header.flogoff))) {
+            const std::vector<std::byte> bytes = file.ReadBytesUpToEnd(range->offset, range->length);
+            texts.logText =
+                FileText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        }
     }
     return texts;
 }

@@ -9,6 +9,7 @@
 #include "platform/unicode.h"
 #include "records/littleendian.h"
 #include "records/spcdate.h"
+#include "records/spclayout.h"
 #include "spcfilereader.h"
 #include "stringhelper.h"
 
@@ -28,28 +29,22 @@ using Tavrin::Platform::ToUtf8;
 
 std::vector<SubfileRecord> ReadSubfiles(const SpcFileReader& file, const SpcMainHeader& h) {
     std::vector<SubfileRecord> subfiles;
-    const std::uint64_t ySize = (h.ftflgs & TSPREC) != 0 ? 2 : 4;
-    if ((h.ftflgs & TXYXYS) != 0 && h.fnpts != 0) {
-        const auto directory = file.ReadBytes(
-            h.fnpts, std::uint64_t{h.fnsub} * SpcSubfileDirectoryEntry::c_size, L"the sub-file directory");
-        for (std::uint32_t i = 0; i < h.fnsub; ++i) {
-            const auto entry = DecodeRecord<SpcSubfileDirectoryEntry>(
-                std::span(directory)
-                    .subspan(std::size_t{i} * SpcSubfileDirectoryEntry::c_size)
-                    .first<SpcSubfileDirectoryEntry::c_size>());
+    const SpcLayout layout(h, YWidthOf(h));
+    if (const auto directoryOffset = layout.DirectoryOffset()) {
+        for (const SpcSubfileDirectoryEntry& entry : DecodeDirectory(
+                 file.ReadBytes(*directoryOffset, std::uint64_t{h.fnsub} * SpcSubfileDirectoryEntry::c_size,
+                                L"the sub-file directory"))) {
             const auto header = file.ReadRecord<SpcSubfileHeader>(entry.ssfposn, L"a sub-file header");
-            subfiles.push_back({entry.ssfposn, header.subnpts, header, entry});
+            subfiles.push_back({entry.ssfposn, layout.PointsOf(header), header, entry});
         }
         return subfiles;
     }
-    std::uint64_t offset =
-        SpcMainHeader::c_size +
-        ((h.ftflgs & TXVALS) != 0 && (h.ftflgs & TXYXYS) == 0 ? 4 * std::uint64_t{h.fnpts} : 0);
+    std::uint64_t offset = layout.FirstSubfileOffset();
     for (std::uint32_t i = 0; i < h.fnsub; ++i) {
         const auto header = file.ReadRecord<SpcSubfileHeader>(offset, L"a sub-file header");
-        const std::uint64_t points = (h.ftflgs & TXYXYS) != 0 ? header.subnpts : h.fnpts;
+        const std::uint64_t points = layout.PointsOf(header);
         subfiles.push_back({offset, points, header, std::nullopt});
-        offset += SpcSubfileHeader::c_size + points * ((h.ftflgs & TXYXYS) != 0 ? 4 + ySize : ySize);
+        offset += layout.SubfileSize(points);
     }
     return subfiles;
 }
@@ -65,18 +60,18 @@ LogRecords ReadLog(const SpcFileReader& file, const SpcMainHeader& h) {
             log.binaryVersion = LoadLittleEndian<std::int32_t>(binary, 0);
         }
     }
-    if (log.header.logtxto > log.header.logsizd) {
+    const auto range = LogTextRange(h.flogoff, log.header);
+    if (!range) {
         CTavrinException(L"The log text offset %1 lies beyond the log block of %2 bytes.")
             .WithArgs(std::to_wstring(log.header.logtxto), std::to_wstring(log.header.logsizd))
             .Throw();
     }
     // Other programs write log blocks that declare more than the file holds: the text is read up to the
     // end of the file.
-    log.textOffset = std::uint64_t{h.flogoff} + log.header.logtxto;
-    const std::uint64_t declared = log.header.logsizd - log.header.logtxto;
-    const auto text = file.ReadBytesUpToEnd(log.textOffset, declared);
+    log.textOffset = range->offset;
+    const auto text = file.ReadBytesUpToEnd(range->offset, range->length);
     log.text.assign(reinterpret_cast<const char*>(text.data()), text.size());
-    log.missing = declared - text.size();
+    log.missing = range->length - text.size();
     return log;
 }
 

@@ -2,6 +2,7 @@
 
 #include "diagnostics/tavrinexception.h"
 #include "records/littleendian.h"
+#include "records/spclayout.h"
 #include "records/spcoldrecords.h"
 #include "records/spcrecords.h"
 #include "spcfilereader.h"
@@ -206,12 +207,11 @@ std::string LogTextAt(FileBytes& file, std::uint32_t logOffset) {
     std::array<std::byte, SpcLogBlockHeader::c_size> headerBytes{};
     const auto stored = file.UpToEnd(logOffset, headerBytes.size());
     std::copy(stored.begin(), stored.end(), headerBytes.begin());
-    const auto header = DecodeRecord<SpcLogBlockHeader>(headerBytes);
-    if (header.logtxto > header.logsizd) {
+    const auto range = LogTextRange(logOffset, DecodeRecord<SpcLogBlockHeader>(headerBytes));
+    if (!range) {
         return {};
     }
-    const auto text =
-        file.UpToEnd(std::uint64_t{logOffset} + header.logtxto, header.logsizd - header.logtxto);
+    const auto text = file.UpToEnd(range->offset, range->length);
     const std::string_view view(reinterpret_cast<const char*>(text.data()), text.size());
     return std::string(view.substr(0, view.find('\0')));
 }
@@ -245,33 +245,28 @@ AnySpcFile ParseNewFormat(FileBytes& file) {
         result.logText = LogTextAt(file, h.flogoff);
     }
 
-    const bool ownX = (h.ftflgs & TXYXYS) != 0;
+    const SpcLayout places(h, YWidthOf(h));
+    const bool ownX = places.XForm() == SpcXForm::PerSubfile;
     const bool sixteenBit = (h.ftflgs & TSPREC) != 0;
-    const std::uint64_t yWidth = sixteenBit ? 2 : 4;
     // A single-spectrum file of old writers may give no count.
     const std::uint64_t count = h.fnsub == 0 ? 1 : h.fnsub;
 
     std::shared_ptr<const std::vector<double>> x;
-    std::uint64_t next = SpcMainHeader::c_size;
-    std::vector<std::uint32_t> positions;
-    if (ownX && h.fnpts != 0) {
-        const auto directory =
-            file.At(h.fnpts, TotalSize(count, SpcSubfileDirectoryEntry::c_size), L"the sub-file directory");
-        positions.resize(gsl::narrow<std::size_t>(count));
-        for (std::size_t i = 0; i < positions.size(); ++i) {
-            positions[i] = LoadLittleEndian<std::uint32_t>(directory, i * SpcSubfileDirectoryEntry::c_size);
-        }
+    std::uint64_t next = places.FirstSubfileOffset();
+    std::vector<SpcSubfileDirectoryEntry> directory;
+    if (const auto directoryOffset = places.DirectoryOffset()) {
+        directory = DecodeDirectory(file.At(
+            *directoryOffset, TotalSize(count, SpcSubfileDirectoryEntry::c_size), L"the sub-file directory"));
         // The directory usually follows the sub-files.
         file.ForgetWindow();
     } else if (ownX) {
-        file.Require(next, TotalSize(count, SpcSubfileHeader::c_size), L"the sub-file headers");
+        file.Require(next, TotalSize(count, places.SubfileSize(0)), L"the sub-file headers");
     } else {
-        if ((h.ftflgs & TXVALS) != 0) {
-            const auto stored = file.At(next, std::uint64_t{4} * h.fnpts, L"the X array");
+        if (places.XForm() == SpcXForm::Common) {
+            const auto stored = file.At(SpcMainHeader::c_size, std::uint64_t{4} * h.fnpts, L"the X array");
             x = std::make_shared<const std::vector<double>>(DecodeFloats(stored, h.fnpts));
-            next += stored.size();
         }
-        file.Require(next, TotalSize(count, SpcSubfileHeader::c_size + yWidth * h.fnpts), L"the sub-files");
+        file.Require(next, TotalSize(count, places.SubfileSize(h.fnpts)), L"the sub-files");
         if (!x) {
             x = EvenlySpaced(h.ffirst, h.flast, h.fnpts);
         }
@@ -280,9 +275,10 @@ AnySpcFile ParseNewFormat(FileBytes& file) {
     std::uint64_t claimed = 0;
     result.subfiles.reserve(gsl::narrow<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; ++i) {
-        const std::uint64_t offset = positions.empty() ? next : positions[gsl::narrow<std::size_t>(i)];
+        const std::uint64_t offset =
+            directory.empty() ? next : directory[gsl::narrow<std::size_t>(i)].ssfposn;
         const auto sub = file.RecordAt<SpcSubfileHeader>(offset, OfSubfile(L"the header", i));
-        const std::uint64_t n = ownX ? sub.subnpts : h.fnpts;
+        const std::uint64_t n = places.PointsOf(sub);
         const YLayout layout = LayoutOf(sixteenBit, EffectiveExponent(sub.subexp, h.fexp), false);
         std::uint64_t position = offset + SpcSubfileHeader::c_size;
         AnySpcSubfile subfile;
@@ -297,7 +293,7 @@ AnySpcFile ParseNewFormat(FileBytes& file) {
         subfile.y = DecodeY(storedY, gsl::narrow<std::size_t>(n), layout);
         position += storedY.size();
         result.integerY = result.integerY || layout.storage != YStorage::Float;
-        if (!positions.empty()) {
+        if (!directory.empty()) {
             CountClaimed(file, claimed, position - offset, i);
         }
         subfile.z = sub.subtime;

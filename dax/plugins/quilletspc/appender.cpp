@@ -13,6 +13,7 @@
 #include "records/littleendian.h"
 #include "records/spcdate.h"
 #include "records/spcfloats.h"
+#include "records/spclayout.h"
 #include "records/spcrecords.h"
 #include "singlefileloader.h"
 #include "spectrum.h"
@@ -41,6 +42,8 @@ using std::numeric_limits;
 
 // Every offset in an SPC file is a 32-bit field.
 constexpr std::uint64_t c_largestFileSize = numeric_limits<DWORD>::max();
+// The module writes X and Y values as 4-byte floats.
+constexpr std::uint64_t c_floatSize = 4;
 
 // Seconds from the reference to the spectrum's time stamp, both local file times.
 float ZTime(const Spectrum& spectrum, std::uint64_t reference) noexcept {
@@ -53,16 +56,17 @@ float ZTime(const Spectrum& spectrum, std::uint64_t reference) noexcept {
 // converted has its one header behind its common X array.
 std::vector<SpcSubfileDirectoryEntry> DirectoryFromHeaders(const AppendTarget& file,
                                                            const SpcMainHeader& mainHeader) {
-    const bool hadOwnX = (mainHeader.ftflgs & TXYXYS) != 0;
+    const SpcLayout layout(mainHeader, c_floatSize);
     std::vector<SpcSubfileDirectoryEntry> directory;
     std::uint64_t offset = SpcMainHeader::c_size;
     for (std::uint64_t i = 0; i < mainHeader.fnsub; ++i) {
-        const std::uint64_t headerOffset = offset + (hadOwnX ? 0 : 4 * std::uint64_t{mainHeader.fnpts});
+        // The header of a single sub-file lies behind the common X array, where the converted sub-file ends
+        // its X values.
+        const std::uint64_t headerOffset = offset + (layout.FirstSubfileOffset() - SpcMainHeader::c_size);
         CheckConditionExplained(headerOffset + SpcSubfileHeader::c_size <= mainHeader.flogoff,
                                 L"The file is damaged: its sub-files run into its log block.");
         const auto header = file.ReadRecordOrZeros<SpcSubfileHeader>(headerOffset);
-        const std::uint64_t size =
-            SpcSubfileHeader::c_size + 8 * std::uint64_t{hadOwnX ? header.subnpts : mainHeader.fnpts};
+        const std::uint64_t size = SpcSubfileHeader::c_size + 2 * c_floatSize * layout.PointsOf(header);
         CheckConditionExplained(offset + size <= mainHeader.flogoff,
                                 L"The file is damaged: its sub-files run into its log block.");
         directory.push_back(
@@ -160,10 +164,10 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
     CheckCondition(mainHeader.fwinc == 0);
     CheckConditionExplained(count > 0, L"The spectrum has no points; an SPC file needs at least one.");
 
-    const bool hasX = (mainHeader.ftflgs & TXVALS) != 0;
+    const SpcLayout oldLayout(mainHeader, c_floatSize);
     const bool ownX = format == SpectrumFormatOwnX;
-    const bool hadOwnX = (mainHeader.ftflgs & TXYXYS) != 0;
-    const bool hasDirectory = hadOwnX && mainHeader.fnpts != 0;
+    const bool hadOwnX = oldLayout.XForm() == SpcXForm::PerSubfile;
+    const bool hasDirectory = oldLayout.DirectoryOffset().has_value();
     const std::uint64_t logOffset = mainHeader.flogoff;
     const std::uint64_t oldCount = mainHeader.fnpts;
     const std::uint64_t subfileCount = mainHeader.fnsub;
@@ -173,9 +177,8 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
                                 logOffset + SpcLogBlockHeader::c_size <= file.Size(),
                             L"The file is damaged: it ends before its log block.");
     if (!hadOwnX) {
-        const std::uint64_t commonX = hasX ? 4 * oldCount : 0;
-        CheckConditionExplained(logOffset == SpcMainHeader::c_size + commonX +
-                                                 subfileCount * (SpcSubfileHeader::c_size + 4 * oldCount),
+        CheckConditionExplained(logOffset == oldLayout.FirstSubfileOffset() +
+                                                 subfileCount * oldLayout.SubfileSize(oldCount),
                                 L"The file is damaged: its log block does not follow its sub-files.");
     } else if (hasDirectory) {
         CheckConditionExplained(
@@ -189,7 +192,7 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
     // begins with the last sub-file when its Z time decides the order flags.
     const std::uint64_t subfileOffset = ownX && hasDirectory ? oldCount : logOffset;
     const bool lastZFromHeader = subfileCount > 1 && !(mainHeader.ftflgs & TRANDM) && !ownX;
-    const std::uint64_t lastSubfileOffset = logOffset - (SpcSubfileHeader::c_size + 4 * oldCount);
+    const std::uint64_t lastSubfileOffset = logOffset - oldLayout.SubfileSize(oldCount);
     const std::uint64_t readFrom = lastZFromHeader ? lastSubfileOffset : subfileOffset;
     const std::span<const std::byte> replaced = file.ReadToEnd(readFrom).subspan(subfileOffset - readFrom);
     const std::span<const std::byte> oldDirectory =
@@ -242,9 +245,7 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
             first = entry(0).ssftime;
             last = entry(subfileCount - 1).ssftime;
         } else {
-            first =
-                file.ReadRecordOrZeros<SpcSubfileHeader>(SpcMainHeader::c_size + (hasX ? 4 * oldCount : 0))
-                    .subtime;
+            first = file.ReadRecordOrZeros<SpcSubfileHeader>(oldLayout.FirstSubfileOffset()).subtime;
             last = file.ReadRecordOrZeros<SpcSubfileHeader>(lastSubfileOffset).subtime;
         }
         if ((last > first && zTime < last) || (first > last && zTime > last)) {
