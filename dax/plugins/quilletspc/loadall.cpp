@@ -13,6 +13,7 @@
 #include "platform/filetime.h"
 #include "records/spcdate.h"
 #include "records/spcfloats.h"
+#include "records/spclayout.h"
 #include "records/spcrecords.h"
 #include "singlefileloader.h"
 #include "spcfilereader.h"
@@ -84,20 +85,21 @@ Descriptors DescriptorsFrom(const Spectrum& binary) {
 // A file without binary log, of another program or of a spectrum without acquisition parameters: what the
 // text holds.
 Descriptors DescriptorsFrom(std::string_view text) {
-    const double integrationTime = IntegrationTimeFromLogText(text);
-    const std::int32_t average = AverageFromLogText(text);
+    const LogTextLines lines(text);
+    const double integrationTime = IntegrationTimeFromLogText(lines);
+    const std::int32_t average = AverageFromLogText(lines);
     Descriptors descriptors;
-    descriptors.properties = PropertiesFromLogText(text);
-    descriptors.description = DescriptionFromLogText(text);
-    descriptors.context = ContextFromLogText(text);
-    descriptors.resampling = ResamplingFromLogText(text);
-    descriptors.operations = OperationsFromLogText(text);
-    descriptors.sensorTemperature = SensorTemperatureFromLogText(text);
+    descriptors.properties = PropertiesFromLogText(lines);
+    descriptors.description = DescriptionFromLogText(lines);
+    descriptors.context = ContextFromLogText(lines);
+    descriptors.resampling = ResamplingFromLogText(lines);
+    descriptors.operations = OperationsFromLogText(lines);
+    descriptors.sensorTemperature = SensorTemperatureFromLogText(lines);
     // Inequality, so that a NaN integration time counts as given.
     if (integrationTime != 0.0 && average != 0) {
         descriptors.acquisition = std::make_shared<AcquisitionParametersBase>(integrationTime, average);
     }
-    if (const auto time = TimestampFromLogText(text)) {
+    if (const auto time = TimestampFromLogText(lines)) {
         descriptors.firstTime = Platform::ToUInt64(*time);
     }
     return descriptors;
@@ -118,28 +120,15 @@ Descriptors DescriptorsFromText(std::string_view text, const std::wstring& path)
     }
 }
 
-// The log text runs logsizd − logbins − 64 bytes from logtxto; files of other programs may declare more
-// than they hold, so it is read up to the end of the file.
+// Files of other programs may declare more log text than they hold, so it is read up to the end of the
+// file.
 std::string LogText(const SpcFileReader& file, std::uint32_t logOffset, const SpcLogBlockHeader& logHeader) {
-    const std::uint64_t length =
-        std::uint64_t{logHeader.logsizd} - logHeader.logbins - SpcLogBlockHeader::c_size;
-    const std::vector<std::byte> bytes =
-        file.ReadBytesUpToEnd(std::uint64_t{logOffset} + logHeader.logtxto, length);
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
-std::vector<SpcSubfileDirectoryEntry> ReadDirectory(const SpcFileReader& file, std::uint32_t offset,
-                                                    std::uint32_t count) {
-    const std::vector<std::byte> bytes = file.ReadBytes(
-        offset, std::uint64_t{count} * SpcSubfileDirectoryEntry::c_size, L"the sub-file directory");
-    std::vector<SpcSubfileDirectoryEntry> directory(count);
-    for (std::size_t i = 0; i < directory.size(); ++i) {
-        directory[i] =
-            DecodeRecord<SpcSubfileDirectoryEntry>(std::span(bytes)
-                                                       .subspan(i * SpcSubfileDirectoryEntry::c_size)
-                                                       .first<SpcSubfileDirectoryEntry::c_size>());
+    const auto range = LogTextRange(logOffset, logHeader);
+    if (!range) {
+        return {};
     }
-    return directory;
+    const std::vector<std::byte> bytes = file.ReadBytesUpToEnd(range->offset, range->length);
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 // count floats from offset as doubles; the floats pass through scratch, which keeps its capacity.
@@ -253,25 +242,27 @@ std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool*
         }
     }
 
-    const bool ownX = (mainHeader.ftflgs & TXYXYS) != 0;
+    const SpcLayout layout(mainHeader, c_floatSize);
+    const bool ownX = layout.XForm() == SpcXForm::PerSubfile;
     std::vector<float> scratch;
     std::shared_ptr<std::vector<double>> xData;
-    if ((mainHeader.ftflgs & TXVALS) != 0 && !ownX) {
+    if (layout.XForm() == SpcXForm::Common) {
         xData = std::make_shared<std::vector<double>>(
             ReadFloats(file, SpcMainHeader::c_size, mainHeader.fnpts, scratch, L"the X array"));
     }
     std::vector<SpcSubfileDirectoryEntry> subfileDirectory;
-    if (ownX && mainHeader.fnpts != 0) {
-        subfileDirectory = ReadDirectory(file, mainHeader.fnpts, mainHeader.fnsub);
+    if (const auto directoryOffset = layout.DirectoryOffset()) {
+        subfileDirectory = DecodeDirectory(file.ReadBytes(
+            *directoryOffset, std::uint64_t{mainHeader.fnsub} * SpcSubfileDirectoryEntry::c_size,
+            L"the sub-file directory"));
     }
     CheckConditionStated(!xData || xData->empty() || subfileDirectory.empty(),
                          "xData.empty() || subfileDirectory.empty()");
 
     // Every sub-file takes its header and, with a common axis, its Y values: a file too short for all of
     // them is refused before anything is made for them.
-    std::uint64_t next = SpcMainHeader::c_size + (xData ? xData->size() * c_floatSize : 0);
-    const std::uint64_t leastSubfileSize =
-        SpcSubfileHeader::c_size + (ownX ? 0 : c_floatSize * mainHeader.fnpts);
+    std::uint64_t next = layout.FirstSubfileOffset();
+    const std::uint64_t leastSubfileSize = layout.SubfileSize(ownX ? 0 : mainHeader.fnpts);
     file.RequireBytes(subfileDirectory.empty() ? next : 0, leastSubfileSize * mainHeader.fnsub,
                       L"the sub-files");
 
@@ -285,8 +276,8 @@ std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool*
         const std::uint64_t offset = subfileDirectory.empty() ? next : subfileDirectory[i].ssfposn;
         RequireSubfileBytes(file, offset, SpcSubfileHeader::c_size, L"the header", i);
         const auto subHeader = file.ReadRecordOrZeros<SpcSubfileHeader>(offset);
-        const std::uint32_t n = ownX ? subHeader.subnpts : mainHeader.fnpts;
-        const std::uint64_t size = SpcSubfileHeader::c_size + (ownX ? 2 : 1) * c_floatSize * n;
+        const std::uint32_t n = layout.PointsOf(subHeader);
+        const std::uint64_t size = layout.SubfileSize(n);
         CheckCondition(subfileDirectory.empty() || subfileDirectory[i].ssfsize == size);
         CheckCondition(-128 == subHeader.subexp);
         CheckCondition(i == subHeader.subindx);

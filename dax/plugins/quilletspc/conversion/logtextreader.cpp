@@ -1,5 +1,7 @@
 #include "conversion/logtextreader.h"
 
+#include "conversion/logtextkeys.h"
+
 #include "context.h"
 #include "platform/codepage.h"
 #include "platform/filetime.h"
@@ -55,49 +57,6 @@ std::string UpperCased(std::string_view text) {
     return upper;
 }
 
-// The key = value lines of a text, parsed once, so that a reader with many look-ups (P0, P1 ...) reads the
-// text once and not once per key.
-class LogLines {
-public:
-    explicit LogLines(std::string_view text) {
-        for (;;) {
-            const std::size_t end = text.find(c_lineEnd);
-            AddLine(text.substr(0, end));
-            if (end == std::string_view::npos) {
-                break;
-            }
-            text.remove_prefix(end + c_lineEnd.size());
-        }
-    }
-
-    const std::vector<std::string_view>& Values(std::string_view key) const {
-        static const std::vector<std::string_view> c_none;
-        const auto found = m_values.find(UpperCased(key));
-        return found == m_values.end() ? c_none : found->second;
-    }
-
-    // The value when the key occurs exactly once, else empty.
-    std::string_view Single(std::string_view key) const {
-        const auto& values = Values(key);
-        return values.size() == 1 ? values.front() : std::string_view();
-    }
-
-private:
-    void AddLine(std::string_view line) {
-        if (!std::all_of(line.begin(), line.end(), IsPrintable)) {
-            return;
-        }
-        // The key takes the longest run, so the line splits at its last equals sign.
-        const std::size_t equals = line.rfind('=');
-        if (equals == std::string_view::npos) {
-            return;
-        }
-        m_values[UpperCased(Trimmed(line.substr(0, equals)))].push_back(Trimmed(line.substr(equals + 1)));
-    }
-
-    std::unordered_map<std::string, std::vector<std::string_view>> m_values;
-};
-
 // The part of text after the blanks in front, and after a plus sign that strtol and strtod accept.
 std::string_view NumberStart(std::string_view text) noexcept {
     while (!text.empty() && IsSpace(text.front())) {
@@ -146,7 +105,7 @@ Platform::FILETIME TimestampFromText(std::string_view text) {
     try {
         fields = ParseTimestamp(WideText(text));
     } catch (const std::out_of_range&) {
-        throw LogTextNumberError("TIMESTAMP", std::string(text), true);
+        throw LogTextNumberError(std::string(c_keyTimestamp), std::string(text), true);
     }
     if (!Platform::SystemTimeToFileTime(fields, time)) {
         return Platform::FILETIME{};
@@ -160,14 +119,48 @@ LogTextNumberError::LogTextNumberError(std::string key, std::string value, bool 
     : std::runtime_error(key + " = '" + value + (outOfRange ? "' is out of range" : "' is no number")),
       m_key(std::move(key)), m_value(std::move(value)), m_outOfRange(outOfRange) {}
 
+LogTextLines::LogTextLines(std::string_view text) : m_text(text) {
+    for (;;) {
+        const std::size_t end = text.find(c_lineEnd);
+        AddLine(text.substr(0, end));
+        if (end == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(end + c_lineEnd.size());
+    }
+}
+
+const std::vector<std::string_view>& LogTextLines::Values(std::string_view key) const {
+    static const std::vector<std::string_view> c_none;
+    const auto found = m_values.find(UpperCased(key));
+    return found == m_values.end() ? c_none : found->second;
+}
+
+std::string_view LogTextLines::Single(std::string_view key) const {
+    const auto& values = Values(key);
+    return values.size() == 1 ? values.front() : std::string_view();
+}
+
+void LogTextLines::AddLine(std::string_view line) {
+    if (!std::all_of(line.begin(), line.end(), IsPrintable)) {
+        return;
+    }
+    // The key takes the longest run, so the line splits at its last equals sign.
+    const std::size_t equals = line.rfind('=');
+    if (equals == std::string_view::npos) {
+        return;
+    }
+    m_values[UpperCased(Trimmed(line.substr(0, equals)))].push_back(Trimmed(line.substr(equals + 1)));
+}
+
 std::vector<std::string> FindStrings(std::string_view text, std::string_view key) {
-    const LogLines lines(text);
+    const LogTextLines lines(text);
     const auto& values = lines.Values(key);
     return {values.begin(), values.end()};
 }
 
 std::string FindString(std::string_view text, std::string_view key) {
-    return std::string(LogLines(text).Single(key));
+    return std::string(LogTextLines(text).Single(key));
 }
 
 std::string FindStringKytQor(std::string_view text, std::string_view label) noexcept {
@@ -212,29 +205,29 @@ std::vector<double> PolynomialFromQLines(std::vector<double> lines) {
     return lines;
 }
 
-double IntegrationTimeFromLogText(std::string_view text) {
-    if (const std::string_view seconds = LogLines(text).Single("INTEGRATIONTIME"); !seconds.empty()) {
-        return ToDouble("INTEGRATIONTIME", seconds);
+double IntegrationTimeFromLogText(const LogTextLines& lines) {
+    if (const std::string_view seconds = lines.Single(c_keyIntegrationTime); !seconds.empty()) {
+        return ToDouble(c_keyIntegrationTime, seconds);
     }
-    if (const std::string milliseconds = FindStringKytQor(text, "Integration Time:"); !milliseconds.empty()) {
-        return ToDouble("Integration Time:", milliseconds) / 1000.0;
+    if (const std::string milliseconds = FindStringKytQor(lines.Text(), c_labelIntegrationTime);
+        !milliseconds.empty()) {
+        return ToDouble(c_labelIntegrationTime, milliseconds) / 1000.0;
     }
     return 0.0;
 }
 
-std::int32_t AverageFromLogText(std::string_view text) {
-    if (const std::string_view average = LogLines(text).Single("AVERAGE"); !average.empty()) {
-        return ToInt("AVERAGE", average);
+std::int32_t AverageFromLogText(const LogTextLines& lines) {
+    if (const std::string_view average = lines.Single(c_keyAverage); !average.empty()) {
+        return ToInt(c_keyAverage, average);
     }
-    const std::string accumulations = FindStringKytQor(text, "Accumulations:");
-    return accumulations.empty() ? 0 : ToInt("Accumulations:", accumulations);
+    const std::string accumulations = FindStringKytQor(lines.Text(), c_labelAccumulations);
+    return accumulations.empty() ? 0 : ToInt(c_labelAccumulations, accumulations);
 }
 
-std::shared_ptr<SpectrometerProperties> PropertiesFromLogText(std::string_view text) {
-    const LogLines lines(text);
-    const std::string_view c1 = lines.Single("C1");
-    const std::string_view c2 = lines.Single("C2");
-    const std::string_view c3 = lines.Single("C3");
+std::shared_ptr<SpectrometerProperties> PropertiesFromLogText(const LogTextLines& lines) {
+    const std::string_view c1 = lines.Single(c_keyC1);
+    const std::string_view c2 = lines.Single(c_keyC2);
+    const std::string_view c3 = lines.Single(c_keyC3);
     if (c1.empty() || c2.empty() || c3.empty()) {
         return nullptr;
     }
@@ -249,21 +242,20 @@ std::shared_ptr<SpectrometerProperties> PropertiesFromLogText(std::string_view t
             values.push_back(ToDouble(key, value));
         }
     };
-    const double first = ToDouble("C1", c1);
-    const double second = ToDouble("C2", c2);
-    const double third = ToDouble("C3", c3);
-    std::vector<double> p = PolynomialFromPLines(coefficients("P"));
-    std::vector<double> q = PolynomialFromQLines(coefficients("Q"));
+    const double first = ToDouble(c_keyC1, c1);
+    const double second = ToDouble(c_keyC2, c2);
+    const double third = ToDouble(c_keyC3, c3);
+    std::vector<double> p = PolynomialFromPLines(coefficients(c_keyPPrefix));
+    std::vector<double> q = PolynomialFromQLines(coefficients(c_keyQPrefix));
     return std::make_shared<SpectrometerProperties>(std::move(p), std::move(q), first, second, third);
 }
 
-std::shared_ptr<SpectrometerDescription> DescriptionFromLogText(std::string_view text) {
-    const LogLines lines(text);
-    const std::string_view model = lines.Single("MODEL");
-    const std::string_view polychromator = lines.Single("POLYCHROMATORSERIAL");
-    const std::string_view detector = lines.Single("DETECTORSERIAL");
-    const std::string_view controller = lines.Single("CONTROLLERSERIAL");
-    const std::string_view slit = lines.Single("SLITID");
+std::shared_ptr<SpectrometerDescription> DescriptionFromLogText(const LogTextLines& lines) {
+    const std::string_view model = lines.Single(c_keyModel);
+    const std::string_view polychromator = lines.Single(c_keyPolychromatorSerial);
+    const std::string_view detector = lines.Single(c_keyDetectorSerial);
+    const std::string_view controller = lines.Single(c_keyControllerSerial);
+    const std::string_view slit = lines.Single(c_keySlitId);
     if (model.empty() || polychromator.empty() || detector.empty() || controller.empty() || slit.empty()) {
         return nullptr;
     }
@@ -271,41 +263,40 @@ std::shared_ptr<SpectrometerDescription> DescriptionFromLogText(std::string_view
         const std::string_view value = lines.Single(key);
         return value.empty() ? 0.0 : ToDouble(key, value);
     };
-    const double wavelengthMin = doubleOrZero("SPECTROMETERWAVELENGTHMIN");
-    const double wavelengthMax = doubleOrZero("SPECTROMETERWAVELENGTHMAX");
-    const double ramanLaser = doubleOrZero("SPECTROMETERWAVELENGTHRAMANLASER");
-    const std::string_view adc = lines.Single("SPECTROMETERADC");
-    const std::int32_t adConverterBits = adc.empty() ? 0 : ToInt("SPECTROMETERADC", adc);
+    const double wavelengthMin = doubleOrZero(c_keySpectrometerWavelengthMin);
+    const double wavelengthMax = doubleOrZero(c_keySpectrometerWavelengthMax);
+    const double ramanLaser = doubleOrZero(c_keySpectrometerWavelengthRamanLaser);
+    const std::string_view adc = lines.Single(c_keySpectrometerAdc);
+    const std::int32_t adConverterBits = adc.empty() ? 0 : ToInt(c_keySpectrometerAdc, adc);
     std::vector<std::int32_t> pixels;
-    for (const std::string_view pixel : lines.Values("PIXELTOCORRECT")) {
-        pixels.push_back(ToInt("PIXELTOCORRECT", pixel));
+    for (const std::string_view pixel : lines.Values(c_keyPixelToCorrect)) {
+        pixels.push_back(ToInt(c_keyPixelToCorrect, pixel));
     }
     return std::make_shared<SpectrometerDescription>(
         WideText(polychromator), WideText(detector), WideText(controller),
-        WideText(lines.Single("CONTROLLERFIRMWAREVERSION")), SlitIdFromString(WideText(slit)),
+        WideText(lines.Single(c_keyControllerFirmwareVersion)), SlitIdFromString(WideText(slit)),
         std::move(pixels), adConverterBits, wavelengthMin, wavelengthMax, ramanLaser,
         SpectrometerTypeFromString(WideText(model)));
 }
 
-std::shared_ptr<Context> ContextFromLogText(std::string_view text) {
-    const LogLines lines(text);
-    const std::string_view computer = lines.Single("COMPUTER");
-    const std::string_view description = lines.Single("DESCRIPTION");
-    const std::string_view timestamp = lines.Single("TIMESTAMP");
+std::shared_ptr<Context> ContextFromLogText(const LogTextLines& lines) {
+    const std::string_view computer = lines.Single(c_keyComputer);
+    const std::string_view description = lines.Single(c_keyDescription);
+    const std::string_view timestamp = lines.Single(c_keyTimestamp);
     if (computer.empty() || description.empty() || timestamp.empty()) {
         return nullptr;
     }
     // Made empty, so that nothing of the reading machine (its name) enters it.
     auto context = std::make_shared<Context>();
-    context->User = WideText(lines.Single("USER"));
+    context->User = WideText(lines.Single(c_keyUser));
     context->Computer = WideText(computer);
     context->Description = WideText(description);
     context->Timestamp = TimestampFromText(timestamp);
     return context;
 }
 
-std::optional<Platform::FILETIME> TimestampFromLogText(std::string_view text) {
-    const std::string_view timestamp = LogLines(text).Single("TIMESTAMP");
+std::optional<Platform::FILETIME> TimestampFromLogText(const LogTextLines& lines) {
+    const std::string_view timestamp = lines.Single(c_keyTimestamp);
     const Platform::FILETIME time = TimestampFromText(timestamp);
     if (Platform::ToUInt64(time) == 0) {
         return std::nullopt;
@@ -313,8 +304,7 @@ std::optional<Platform::FILETIME> TimestampFromLogText(std::string_view text) {
     return time;
 }
 
-std::shared_ptr<ResamplingParameters> ResamplingFromLogText(std::string_view text) {
-    const LogLines lines(text);
+std::shared_ptr<ResamplingParameters> ResamplingFromLogText(const LogTextLines& lines) {
     // Looked up and converted in order: the first missing line ends the reading.
     bool complete = true;
     const auto value = [&lines, &complete](std::string_view key) {
@@ -330,15 +320,15 @@ std::shared_ptr<ResamplingParameters> ResamplingFromLogText(std::string_view tex
         const std::string_view found = value(key);
         return found.empty() ? 0.0 : ToDouble(key, found);
     };
-    const std::int32_t destinationCount = integer("DESTINATIONCOUNT");
-    const std::string_view unit = value("XUNIT");
+    const std::int32_t destinationCount = integer(c_keyDestinationCount);
+    const std::string_view unit = value(c_keyXUnit);
     const XUnit xUnit = unit.empty() ? XUnitPixel : XUnitFromString(WideText(unit));
-    const double wavelengthMin = real("WAVELENGTHMIN");
-    const double wavelengthMax = real("WAVELENGTHMAX");
-    const bool fillFactorCompensation = value("FILLFACTORCOMPENSATION") == "TRUE";
-    const double decay = real("DECAY");
-    const std::int32_t extendedCount = integer("EXTENDEDCOUNT");
-    const std::int32_t sourceCount = integer("SOURCECOUNT");
+    const double wavelengthMin = real(c_keyWavelengthMin);
+    const double wavelengthMax = real(c_keyWavelengthMax);
+    const bool fillFactorCompensation = value(c_keyFillFactorCompensation) == c_valueTrue;
+    const double decay = real(c_keyDecay);
+    const std::int32_t extendedCount = integer(c_keyExtendedCount);
+    const std::int32_t sourceCount = integer(c_keySourceCount);
     if (!complete) {
         return nullptr;
     }
@@ -346,11 +336,10 @@ std::shared_ptr<ResamplingParameters> ResamplingFromLogText(std::string_view tex
                                                   fillFactorCompensation, decay, extendedCount, sourceCount);
 }
 
-std::vector<Operation> OperationsFromLogText(std::string_view text) {
-    const LogLines lines(text);
+std::vector<Operation> OperationsFromLogText(const LogTextLines& lines) {
     std::vector<Operation> operations;
     for (std::size_t k = 1;; ++k) {
-        const std::string_view name = lines.Single("PPROC" + std::to_string(k));
+        const std::string_view name = lines.Single(std::string(c_keyPProcPrefix) + std::to_string(k));
         if (name.empty()) {
             return operations;
         }
@@ -358,10 +347,10 @@ std::vector<Operation> OperationsFromLogText(std::string_view text) {
     }
 }
 
-double SensorTemperatureFromLogText(std::string_view text) {
-    const std::string_view temperature = LogLines(text).Single("SENSORTEMPERATURE");
+double SensorTemperatureFromLogText(const LogTextLines& lines) {
+    const std::string_view temperature = lines.Single(c_keySensorTemperature);
     return temperature.empty() ? std::numeric_limits<double>::quiet_NaN()
-                               : ToDouble("SENSORTEMPERATURE", temperature);
+                               : ToDouble(c_keySensorTemperature, temperature);
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

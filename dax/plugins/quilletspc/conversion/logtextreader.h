@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace Tavrin::Kyt::Common {
@@ -39,9 +41,33 @@ private:
     bool m_outOfRange;
 };
 
-// The values of every line whose key is key, in text order. Only lines of printable ASCII with an equals
-// sign count; a line splits at its last equals sign; key and value lose their outer blanks; keys compare
-// without regard to case. Only CR LF ends a line.
+// The key = value lines of a log text, parsed once, so that the readers below, which look up many keys
+// (P0, P1 ...), read a text once and not once per key. It holds views into the text, which must outlive
+// it, as a std::string_view does. Only lines of printable ASCII with an equals sign count; a line splits
+// at its last equals sign; key and value lose their outer blanks; keys compare without regard to case.
+// Only CR LF ends a line.
+class LogTextLines {
+public:
+    LogTextLines(std::string_view text);
+    // Readers take a text of any string type where they take its lines.
+    template <typename Text>
+    requires std::is_convertible_v<const Text&, std::string_view> LogTextLines(const Text& text)
+        : LogTextLines(std::string_view(text)) {}
+
+    std::string_view Text() const noexcept { return m_text; }
+    // The values of every line whose key is key, in text order.
+    const std::vector<std::string_view>& Values(std::string_view key) const;
+    // The value when the key occurs exactly once, else empty.
+    std::string_view Single(std::string_view key) const;
+
+private:
+    void AddLine(std::string_view line);
+
+    std::string_view m_text;
+    std::unordered_map<std::string, std::vector<std::string_view>> m_values;
+};
+
+// The values of every line whose key is key, in text order, as LogTextLines reads them.
 std::vector<std::string> FindStrings(std::string_view text, std::string_view key);
 // The value when the key occurs exactly once, else the empty string.
 std::string FindString(std::string_view text, std::string_view key);
@@ -54,23 +80,23 @@ std::string FindStringKytQor(std::string_view text, std::string_view label) noex
 // range, raises LogTextNumberError.
 
 // INTEGRATIONTIME in seconds, else the milliseconds after "Integration Time:" in seconds, else 0.0.
-double IntegrationTimeFromLogText(std::string_view text);
+double IntegrationTimeFromLogText(const LogTextLines& lines);
 // AVERAGE, else the number after "Accumulations:", else 0.
-std::int32_t AverageFromLogText(std::string_view text);
+std::int32_t AverageFromLogText(const LogTextLines& lines);
 // C1, C2, C3 and the P and Q lines, turned back into the stored polynomials; null without C1, C2 or C3.
-std::shared_ptr<Common::SpectrometerProperties> PropertiesFromLogText(std::string_view text);
+std::shared_ptr<Common::SpectrometerProperties> PropertiesFromLogText(const LogTextLines& lines);
 // Null without MODEL, POLYCHROMATORSERIAL, DETECTORSERIAL, CONTROLLERSERIAL or SLITID.
-std::shared_ptr<Common::SpectrometerDescription> DescriptionFromLogText(std::string_view text);
+std::shared_ptr<Common::SpectrometerDescription> DescriptionFromLogText(const LogTextLines& lines);
 // COMPUTER, DESCRIPTION and TIMESTAMP, and USER when given; null without one of the first three.
-std::shared_ptr<Common::Context> ContextFromLogText(std::string_view text);
+std::shared_ptr<Common::Context> ContextFromLogText(const LogTextLines& lines);
 // TIMESTAMP, to the millisecond; none when the line is missing or holds no calendar time.
-std::optional<Platform::FILETIME> TimestampFromLogText(std::string_view text);
+std::optional<Platform::FILETIME> TimestampFromLogText(const LogTextLines& lines);
 // Null without one of the eight lines; an unknown XUNIT raises "Unknown unit".
-std::shared_ptr<Common::ResamplingParameters> ResamplingFromLogText(std::string_view text);
+std::shared_ptr<Common::ResamplingParameters> ResamplingFromLogText(const LogTextLines& lines);
 // PPROC1, PPROC2 ... up to the first one missing; an unknown name raises "Unknown operation".
-std::vector<Common::Operation> OperationsFromLogText(std::string_view text);
+std::vector<Common::Operation> OperationsFromLogText(const LogTextLines& lines);
 // SENSORTEMPERATURE, else NaN.
-double SensorTemperatureFromLogText(std::string_view text);
+double SensorTemperatureFromLogText(const LogTextLines& lines);
 
 // The stored P from the P lines' polynomial (highest degree first): 1e-9 · P_text(x + 1).
 std::vector<double> PolynomialFromPLines(std::vector<double> lines);

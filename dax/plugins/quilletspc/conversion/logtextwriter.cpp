@@ -1,5 +1,7 @@
 #include "conversion/logtextwriter.h"
 
+#include "conversion/logtextkeys.h"
+
 #include "acquisitionparametersbase.h"
 #include "context.h"
 #include "platform/codepage.h"
@@ -25,16 +27,16 @@ namespace {
 
 // One group's lines. Numbers take the stream's default notation; the classic locale keeps a host's
 // global locale from changing the decimal point or grouping digits.
-class LogLines {
+class LogTextBuilder {
 public:
-    LogLines() { m_stream.imbue(std::locale::classic()); }
+    LogTextBuilder() { m_stream.imbue(std::locale::classic()); }
 
-    template <typename Value> LogLines& Line(std::string_view key, const Value& value) {
+    template <typename Value> LogTextBuilder& Line(std::string_view key, const Value& value) {
         m_stream << key << " = " << value << "\r\n";
         return *this;
     }
     template <typename Value>
-    LogLines& IndexedLine(std::string_view key, std::size_t index, const Value& value) {
+    LogTextBuilder& IndexedLine(std::string_view key, std::size_t index, const Value& value) {
         m_stream << key << index << " = " << value << "\r\n";
         return *this;
     }
@@ -69,7 +71,7 @@ std::string AnsiText(std::wstring_view text) {
 }
 
 std::string_view TruthText(bool value) {
-    return value ? "TRUE" : "FALSE";
+    return value ? c_valueTrue : c_valueFalse;
 }
 
 // Year-MM-DD_hh-mm-ss-mmm of the local time that the file time holds; all fields 0 when it has none.
@@ -119,26 +121,26 @@ std::string DescriptionLogText(const SpectrometerDescription* description) {
     if (description == nullptr) {
         return {};
     }
-    LogLines lines;
-    lines.Line("MODEL", AnsiText(ToString(description->SpectrometerType)))
-        .Line("POLYCHROMATORSERIAL", AnsiText(description->PolychromatorSerial))
-        .Line("DETECTORSERIAL", AnsiText(description->DetectorSerial))
-        .Line("CONTROLLERSERIAL", AnsiText(description->ControllerSerial))
-        .Line("SLITID", AnsiText(ToString(description->SlitID)));
+    LogTextBuilder lines;
+    lines.Line(c_keyModel, AnsiText(ToString(description->SpectrometerType)))
+        .Line(c_keyPolychromatorSerial, AnsiText(description->PolychromatorSerial))
+        .Line(c_keyDetectorSerial, AnsiText(description->DetectorSerial))
+        .Line(c_keyControllerSerial, AnsiText(description->ControllerSerial))
+        .Line(c_keySlitId, AnsiText(ToString(description->SlitID)));
     for (const std::int32_t pixel : description->PixelToCorrect) {
-        lines.Line("PIXELTOCORRECT", pixel);
+        lines.Line(c_keyPixelToCorrect, pixel);
     }
-    lines.Line("SPECTROMETERADC", description->ADConverterBits);
+    lines.Line(c_keySpectrometerAdc, description->ADConverterBits);
     // Inequality with 0.0, so NaN counts as given.
     if (description->SpectrometerWavelengthMin != 0.0 && description->SpectrometerWavelengthMax != 0.0) {
-        lines.Line("SPECTROMETERWAVELENGTHMIN", description->SpectrometerWavelengthMin)
-            .Line("SPECTROMETERWAVELENGTHMAX", description->SpectrometerWavelengthMax);
+        lines.Line(c_keySpectrometerWavelengthMin, description->SpectrometerWavelengthMin)
+            .Line(c_keySpectrometerWavelengthMax, description->SpectrometerWavelengthMax);
     }
     if (description->SpectrometerWavelengthRamanLaser != 0.0) {
-        lines.Line("SPECTROMETERWAVELENGTHRAMANLASER", description->SpectrometerWavelengthRamanLaser);
+        lines.Line(c_keySpectrometerWavelengthRamanLaser, description->SpectrometerWavelengthRamanLaser);
     }
     if (!description->ControllerFirmwareVersion.empty()) {
-        lines.Line("CONTROLLERFIRMWAREVERSION", AnsiText(description->ControllerFirmwareVersion));
+        lines.Line(c_keyControllerFirmwareVersion, AnsiText(description->ControllerFirmwareVersion));
     }
     return lines.Text();
 }
@@ -147,27 +149,27 @@ std::string PropertiesLogText(const SpectrometerProperties* properties) {
     if (properties == nullptr) {
         return {};
     }
-    LogLines lines;
-    lines.Line("C1", properties->C1).Line("C2", properties->C2).Line("C3", properties->C3);
+    LogTextBuilder lines;
+    lines.Line(c_keyC1, properties->C1).Line(c_keyC2, properties->C2).Line(c_keyC3, properties->C3);
     const std::vector<double> p = PolynomialForPLines(properties->P);
     for (std::size_t k = 0; k < p.size(); ++k) {
-        lines.IndexedLine("P", k, p[k]);
+        lines.IndexedLine(c_keyPPrefix, k, p[k]);
     }
     const std::vector<double> q = PolynomialForQLines(properties->Q);
     for (std::size_t k = 0; k < q.size(); ++k) {
-        lines.IndexedLine("Q", k, q[k]);
+        lines.IndexedLine(c_keyQPrefix, k, q[k]);
     }
     return lines.Text();
 }
 
 std::string ContextLogText(const Context& context) {
-    LogLines lines;
+    LogTextBuilder lines;
     if (!context.User.empty()) {
-        lines.Line("USER", AnsiText(context.User));
+        lines.Line(c_keyUser, AnsiText(context.User));
     }
-    lines.Line("COMPUTER", AnsiText(context.Computer))
-        .Line("DESCRIPTION", AnsiText(context.Description))
-        .Line("TIMESTAMP", TimestampText(context.Timestamp));
+    lines.Line(c_keyComputer, AnsiText(context.Computer))
+        .Line(c_keyDescription, AnsiText(context.Description))
+        .Line(c_keyTimestamp, TimestampText(context.Timestamp));
     return lines.Text();
 }
 
@@ -175,44 +177,44 @@ std::string AcquisitionLogText(const AcquisitionParametersBase* parameters) {
     if (parameters == nullptr) {
         return {};
     }
-    LogLines lines;
-    lines.Line("AVERAGE", parameters->Average).Line("INTEGRATIONTIME", parameters->IntegrationTime);
+    LogTextBuilder lines;
+    lines.Line(c_keyAverage, parameters->Average).Line(c_keyIntegrationTime, parameters->IntegrationTime);
     return lines.Text();
 }
 
 std::string ResamplingLogText(const ResamplingParameters& parameters) {
-    LogLines lines;
-    lines.Line("DESTINATIONCOUNT", parameters.DestinationCount)
-        .Line("XUNIT", AnsiText(ToString(parameters.XUnit)))
-        .Line("WAVELENGTHMIN", parameters.WavelengthMin)
-        .Line("WAVELENGTHMAX", parameters.WavelengthMax)
-        .Line("FILLFACTORCOMPENSATION", TruthText(parameters.FillFactorCompensation))
-        .Line("DECAY", parameters.Decay)
-        .Line("EXTENDEDCOUNT", parameters.ExtendedCount)
-        .Line("SOURCECOUNT", parameters.SourceCount);
+    LogTextBuilder lines;
+    lines.Line(c_keyDestinationCount, parameters.DestinationCount)
+        .Line(c_keyXUnit, AnsiText(ToString(parameters.XUnit)))
+        .Line(c_keyWavelengthMin, parameters.WavelengthMin)
+        .Line(c_keyWavelengthMax, parameters.WavelengthMax)
+        .Line(c_keyFillFactorCompensation, TruthText(parameters.FillFactorCompensation))
+        .Line(c_keyDecay, parameters.Decay)
+        .Line(c_keyExtendedCount, parameters.ExtendedCount)
+        .Line(c_keySourceCount, parameters.SourceCount);
     return lines.Text();
 }
 
 std::string OperationsLogText(const std::vector<Operation>& operations) {
-    LogLines lines;
+    LogTextBuilder lines;
     for (std::size_t i = 0; i < operations.size(); ++i) {
-        lines.IndexedLine("PPROC", i + 1, AnsiText(ToString(operations[i])));
+        lines.IndexedLine(c_keyPProcPrefix, i + 1, AnsiText(ToString(operations[i])));
     }
     return lines.Text();
 }
 
 std::string SensorTemperatureLogText(double sensorTemperature) {
-    LogLines lines;
+    LogTextBuilder lines;
     if (!std::isnan(sensorTemperature)) {
-        lines.Line("SENSORTEMPERATURE", sensorTemperature);
+        lines.Line(c_keySensorTemperature, sensorTemperature);
     }
     return lines.Text();
 }
 
 std::string CustomInformationLogText(std::wstring_view customInformation) {
-    LogLines lines;
+    LogTextBuilder lines;
     if (!customInformation.empty()) {
-        lines.Line("CUSTOMSPECIFICINFORMATION", AnsiText(customInformation));
+        lines.Line(c_keyCustomSpecificInformation, AnsiText(customInformation));
     }
     return lines.Text();
 }
