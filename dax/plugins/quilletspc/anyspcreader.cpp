@@ -85,16 +85,6 @@ std::vector<double> DecodeY(std::span<const std::byte> bytes, std::size_t count,
     return {};
 }
 
-// n points from first to last; a single point lies at first.
-std::shared_ptr<const std::vector<double>> EvenlySpaced(double first, double last, std::size_t n) {
-    auto x = std::make_shared<std::vector<double>>(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        (*x)[k] =
-            n == 1 ? first : static_cast<double>(k) * (last - first) / static_cast<double>(n - 1) + first;
-    }
-    return x;
-}
-
 template <std::size_t N> std::string TextUpToNul(const std::array<char, N>& field) {
     const std::string_view text(field.data(), field.size());
     return std::string(text.substr(0, text.find('\0')));
@@ -268,7 +258,7 @@ AnySpcFile ParseNewFormat(FileBytes& file) {
         }
         file.Require(next, TotalSize(count, places.SubfileSize(h.fnpts)), L"the sub-files");
         if (!x) {
-            x = EvenlySpaced(h.ffirst, h.flast, h.fnpts);
+            x = EvenlySpacedX(h.ffirst, h.flast, h.fnpts);
         }
     }
 
@@ -338,7 +328,7 @@ AnySpcFile ParseOldFormat(FileBytes& file) {
     }
     file.Require(start, TotalSize(count, subfileSize), L"the sub-files");
 
-    const auto x = EvenlySpaced(h.ofirst, h.olast, gsl::narrow<std::size_t>(n));
+    const auto x = EvenlySpacedX(h.ofirst, h.olast, gsl::narrow<std::size_t>(n));
     result.subfiles.reserve(gsl::narrow<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; ++i) {
         const std::uint64_t offset = start + i * subfileSize;

@@ -150,16 +150,6 @@ void RequireSubfileBytes(const SpcFileReader& file, std::uint64_t offset, std::u
     }
 }
 
-// n points from first to last; a single point lies at first.
-std::shared_ptr<std::vector<double>> EvenlySpaced(double first, double last, std::uint32_t n) {
-    auto x = std::make_shared<std::vector<double>>(n);
-    for (std::uint32_t k = 0; k < n; ++k) {
-        (*x)[k] =
-            n == 1 ? first : static_cast<double>(k) * (last - first) / static_cast<double>(n - 1) + first;
-    }
-    return x;
-}
-
 // The first spectrum's time plus the sub-file's Z seconds, to the millisecond that the float holds: the
 // Z value is a float of seconds, so its bits next to the millisecond are noise. A Z value that is no number
 // or takes the time out of the file-time range leaves the sub-file at the first time; without a first time
@@ -302,7 +292,7 @@ std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool*
             valuesOffset += c_floatSize * n;
         }
         if (!xData) {
-            xData = EvenlySpaced(mainHeader.ffirst, mainHeader.flast, n);
+            xData = EvenlySpacedX(mainHeader.ffirst, mainHeader.flast, n);
         }
         RequireSubfileBytes(file, valuesOffset, c_floatSize * n, L"the Y array", i);
         std::vector<double> y = ReadFloats(file, valuesOffset, n, scratch, L"a Y array");

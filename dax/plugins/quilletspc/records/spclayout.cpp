@@ -39,6 +39,15 @@ std::uint64_t SpcLayout::SubfileSize(std::uint64_t points) const noexcept {
     return SpcSubfileHeader::c_size + ((m_xForm == SpcXForm::PerSubfile ? c_xWidth : 0) + m_yWidth) * points;
 }
 
+std::shared_ptr<std::vector<double>> EvenlySpacedX(double first, double last, std::size_t n) {
+    auto x = std::make_shared<std::vector<double>>(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        (*x)[k] =
+            n == 1 ? first : static_cast<double>(k) * (last - first) / static_cast<double>(n - 1) + first;
+    }
+    return x;
+}
+
 std::vector<SpcSubfileDirectoryEntry> DecodeDirectory(std::span<const std::byte> bytes) {
     std::vector<SpcSubfileDirectoryEntry> entries(bytes.size() / SpcSubfileDirectoryEntry::c_size);
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -48,6 +49,9 @@ private:
     std::uint64_t m_yWidth;
     std::optional<std::uint64_t> m_directoryOffset;
 };
+
+// The X values of the even form: n points from first to last; a single point lies at first.
+std::shared_ptr<std::vector<double>> EvenlySpacedX(double first, double last, std::size_t n);
 
 // The entries of a sub-file directory, from bytes that hold whole entries.
 std::vector<SpcSubfileDirectoryEntry> DecodeDirectory(std::span<const std::byte> bytes);

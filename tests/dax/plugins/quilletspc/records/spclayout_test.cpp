@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace Tavrin::Kyt::QuilletSpc {
 namespace {
@@ -57,6 +58,14 @@ TEST(SpcLayout, SixteenBitValuesHalveTheYArray) {
     EXPECT_EQ(SpcLayout(HeaderOf(TSPREC, 10), 2).SubfileSize(10), 52U);
     EXPECT_EQ(SpcLayout(HeaderOf(TSPREC | TXYXYS, 10), 2).SubfileSize(10), 92U);
     EXPECT_EQ(SpcLayout(HeaderOf(0xFF, 0xFFFFFFFF), 2).SubfileSize(0xFFFFFFFF), 32U + 6U * 0xFFFFFFFFULL);
+}
+
+TEST(SpcLayout, EvenlySpacedXRunsFromFirstToLast) {
+    EXPECT_EQ(*EvenlySpacedX(1.0, 2.0, 3), (std::vector<double>{1.0, 1.5, 2.0}));
+    EXPECT_EQ(*EvenlySpacedX(0.0, 1.0, 4), (std::vector<double>{0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0}));
+    EXPECT_EQ(*EvenlySpacedX(2.0, -2.0, 2), (std::vector<double>{2.0, -2.0}));
+    EXPECT_EQ(*EvenlySpacedX(5.0, 9.0, 1), (std::vector<double>{5.0}));
+    EXPECT_TRUE(EvenlySpacedX(5.0, 9.0, 0)->empty());
 }
 
 TEST(SpcLayout, LogTextRunsFromItsOffsetToTheEndOfTheBlock) {
