@@ -88,9 +88,7 @@ void Run(const AppendOptions& options) {
     try {
         QuilletSpc::SafeAppend(FromUtf8(options.target), spectra, &parameters);
     } catch (const Tavrin::CTavrinException& error) {
-        if (const auto cause = SystemCause(error)) {
-            throw UserError(options.target + ": " + *cause, FullError(error));
-        }
+        RefuseWithSystemCause(options.target, error);
         throw;
     }
     std::cout << options.target << "\n";

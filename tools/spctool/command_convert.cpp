@@ -100,9 +100,7 @@ void ConvertOne(const ConvertOptions& options, const std::string& file, std::ost
         WriteSpectra(text, spectra, options.to == "csv" ? SpectraForm::Csv : SpectraForm::Json);
         Tavrin::Platform::ReplaceFileContent(FromUtf8(output), text.str());
     } catch (const Tavrin::CTavrinException& error) {
-        if (const auto cause = SystemCause(error)) {
-            throw UserError(output + ": " + *cause, FullError(error));
-        }
+        RefuseWithSystemCause(output, error);
         throw UserError(file + ": " + PlainMessage(error), FullError(error));
     }
 }

@@ -261,9 +261,7 @@ void ShowFile(const std::string& fileName, const InfoOptions& options, std::ostr
         }
         Show(fileName, options.json, jsonOut);
     } catch (const CTavrinException& error) {
-        if (const auto cause = SystemCause(error)) {
-            throw UserError(fileName + ": " + *cause, FullError(error));
-        }
+        RefuseWithSystemCause(fileName, error);
         throw UserError(PlainMessage(error), FullError(error));
     }
 }

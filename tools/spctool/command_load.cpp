@@ -31,9 +31,7 @@ std::string LoadedPath(const std::string& file) {
 
 // Files of other programs have no binary log: they are read from their SPC data by load-all.
 [[noreturn]] void RaiseNotLoaded(const std::string& path, const Tavrin::CTavrinException& error) {
-    if (const auto cause = SystemCause(error)) {
-        throw UserError(path + ": " + *cause, FullError(error));
-    }
+    RefuseWithSystemCause(path, error);
     const std::string readBy = "; its sub-files are read with: spctool load-all " + path;
     RefuseUnlessOwnKind(path, SpcFileKindOf(path), "which load does not read" + readBy, error);
     if (!HasBinaryLog(path)) {

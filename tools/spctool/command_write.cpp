@@ -74,9 +74,7 @@ void Run(const WriteOptions& options) {
                                    &parameters);
         }
     } catch (const Tavrin::CTavrinException& error) {
-        if (const auto cause = SystemCause(error)) {
-            throw UserError(options.output + ": cannot be written: " + *cause, FullError(error));
-        }
+        RefuseWithSystemCause(options.output, error, "cannot be written");
         throw;
     }
     std::cout << options.output << "\n";

@@ -76,6 +76,14 @@ std::optional<std::string> SystemCause(const Tavrin::CTavrinException& error) {
     return std::nullopt;
 }
 
+void RefuseWithSystemCause(const std::string& path, const Tavrin::CTavrinException& error,
+                           std::string_view what) {
+    if (const auto cause = SystemCause(error)) {
+        throw UserError(path + ": " + (what.empty() ? "" : std::string(what) + ": ") + *cause,
+                        FullError(error));
+    }
+}
+
 std::optional<std::string> FolderProblem(const std::string& path) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     const std::string folder = parent.empty() ? "." : parent.string();

@@ -61,9 +61,7 @@ ToolSpectra LoadSpectraForTool(const std::string& path, bool strict, std::ostrea
         result.spectra = QuilletSpcImpl().LoadAll(file, stop);
         return result;
     } catch (const CTavrinException& error) {
-        if (const auto cause = SystemCause(error)) {
-            throw UserError(path + ": " + *cause, FullError(error));
-        }
+        RefuseWithSystemCause(path, error);
         SpcFileKind kind = SpcFileKindOf(path);
         if (kind.kind == SpcKind::Other && !strict) {
             try {
