@@ -40,11 +40,11 @@ struct AppendOptions {
 void Run(const AppendOptions& options) {
     RequireReadable(options.target);
     // CSV without units takes those of the target, so that its sub-files agree.
-    const auto targetUnits = OwnUnitsOf(options.target);
+    const auto target = OwnSpcFileOf(options.target);
     CsvUnits units;
-    if (targetUnits) {
-        units.xDefault = targetUnits->x;
-        units.yDefault = targetUnits->y;
+    if (target) {
+        units.xDefault = target->x;
+        units.yDefault = target->y;
     }
     if (options.xUnit) {
         units.x = XUnitOfOption("--x-unit", *options.xUnit);
@@ -52,28 +52,26 @@ void Run(const AppendOptions& options) {
     if (options.yUnit) {
         units.y = YUnitOfOption("--y-unit", *options.yUnit);
     }
-    const auto sharedPoints = SharedPointsOf(options.target);
     // Every input is read and checked before the target is touched.
     std::vector<Common::Spectrum> spectra;
     for (const std::string& input : options.inputs) {
         for (Common::Spectrum& spectrum : ReadSpectraFile(input, units)) {
-            if (targetUnits && spectrum.XUnit() != targetUnits->x) {
+            if (target && spectrum.XUnit() != target->x) {
                 throw UserError(input + ": its X unit (" + ToUtf8(Common::ToString(spectrum.XUnit())) +
                                 ") is not that of " + options.target + " (" +
-                                ToUtf8(Common::ToString(targetUnits->x)) +
+                                ToUtf8(Common::ToString(target->x)) +
                                 "); the sub-files of one file share their X unit");
             }
-            if (targetUnits && spectrum.YUnit() != targetUnits->y) {
+            if (target && spectrum.YUnit() != target->y) {
                 throw UserError(input + ": its Y unit (" + ToUtf8(YUnitName(spectrum.YUnit())) +
-                                ") is not that of " + options.target + " (" +
-                                ToUtf8(YUnitName(targetUnits->y)) +
+                                ") is not that of " + options.target + " (" + ToUtf8(YUnitName(target->y)) +
                                 "); the sub-files of one file share their Y unit");
             }
-            if (options.format != QuilletSpc::SpectrumFormatOwnX && sharedPoints &&
-                spectrum.Y().size() != *sharedPoints) {
+            if (options.format != QuilletSpc::SpectrumFormatOwnX && target && target->sharedPoints &&
+                spectrum.Y().size() != *target->sharedPoints) {
                 throw UserError(input + ": holds " + std::to_string(spectrum.Y().size()) +
                                 " points, but the sub-files of " + options.target + " share one X axis of " +
-                                std::to_string(*sharedPoints) +
+                                std::to_string(*target->sharedPoints) +
                                 " points; a file written with --format 1 takes spectra of any length");
             }
             if (options.format == QuilletSpc::SpectrumFormatEvenX && !options.uneven) {

@@ -4,6 +4,7 @@
 #include "conversion/codemaps.h"
 #include "diagnostics/tavrinexception.h"
 #include "platform/unicode.h"
+#include "records/spclayout.h"
 #include "spcfilereader.h"
 
 #include <filesystem>
@@ -68,7 +69,7 @@ SpcFileKind SpcFileKindOf(const std::string& path) {
     return SpcFileKindOf(file.ReadRecordOrZeros<SpcMainHeader>(0), file.Size());
 }
 
-std::optional<SpcFileUnits> OwnUnitsOf(const std::string& path) {
+std::optional<OwnSpcFile> OwnSpcFileOf(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         return std::nullopt;
@@ -78,20 +79,11 @@ std::optional<SpcFileUnits> OwnUnitsOf(const std::string& path) {
     if (SpcFileKindOf(header, file.Size()).kind != SpcKind::Own) {
         return std::nullopt;
     }
-    return SpcFileUnits{XTypeToXUnit(header.fxtype), YTypeToYUnit(header.fytype)};
-}
-
-std::optional<std::uint32_t> SharedPointsOf(const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
+    OwnSpcFile own{XTypeToXUnit(header.fxtype), YTypeToYUnit(header.fytype), std::nullopt};
+    if (SpcLayout(header, sizeof(float)).XForm() != SpcXForm::PerSubfile) {
+        own.sharedPoints = header.fnpts;
     }
-    const SpcFileReader file(Tavrin::Platform::FromUtf8(path));
-    const auto header = file.ReadRecordOrZeros<SpcMainHeader>(0);
-    if (SpcFileKindOf(header, file.Size()).kind != SpcKind::Own || (header.ftflgs & TXYXYS) != 0) {
-        return std::nullopt;
-    }
-    return header.fnpts;
+    return own;
 }
 
 bool HasBinaryLog(const std::string& path) {

@@ -36,17 +36,16 @@ SpcFileKind SpcFileKindOf(const Tavrin::Kyt::QuilletSpc::SpcMainHeader& header, 
 // The kind of the file at path; a file that cannot be read raises CTavrinException.
 SpcFileKind SpcFileKindOf(const std::string& path);
 
-struct SpcFileUnits {
+// What a file of the module's own kind asks of a spectrum appended to it.
+struct OwnSpcFile {
     Tavrin::Kyt::Common::XUnit x;
     Tavrin::Kyt::Common::YUnit y;
+    // The number of points of every sub-file where they share one X axis; nothing where each has its own.
+    std::optional<std::uint32_t> sharedPoints;
 };
 
-// The units of a file of the module's own kind; nothing for a file that is missing or of another kind.
-std::optional<SpcFileUnits> OwnUnitsOf(const std::string& path);
-
-// The number of points that every sub-file of a file of the module's own kind has, where they share one X
-// axis; nothing where each has its own, or for a file that is missing or of another kind.
-std::optional<std::uint32_t> SharedPointsOf(const std::string& path);
+// Read from the main header; nothing for a file that is missing or of another kind.
+std::optional<OwnSpcFile> OwnSpcFileOf(const std::string& path);
 
 // Whether a file of the module's own kind holds the binary log that `load` reads.
 bool HasBinaryLog(const std::string& path);
