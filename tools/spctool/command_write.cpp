@@ -8,6 +8,7 @@
 #include "unitnames.h"
 #include "usererror.h"
 
+#include "binarylog.h"
 #include "diagnostics/tavrinexception.h"
 #include "platform/filetime.h"
 #include "platform/unicode.h"
@@ -78,8 +79,7 @@ void Run(const WriteOptions& options) {
         throw;
     }
     std::cout << options.output << "\n";
-    if (spectra.front().AcquisitionParameters() == nullptr ||
-        spectra.front().SpectrometerProperties() == nullptr) {
+    if (!QuilletSpc::HasBinaryLog(spectra.front())) {
         std::cerr
             << "spctool: note: without acquisition parameters and properties the file has no binary log, "
                "so `spctool load` cannot read it back\n";

@@ -1,20 +1,19 @@
 #include "quilletspcimpl.h"
 
-#include "byteviewbuffer.h"
+#include "binarylog.h"
 #include "diagnostics/tavrinexception.h"
-#include "records/littleendian.h"
 #include "records/spcrecords.h"
 #include "singlefileloader.h"
 #include "spcextension.h"
 #include "spcfilereader.h"
 #include "spectrum.h"
-#include "spectrumstream.h"
 #include "usermessages.h"
 
 #include <cstdint>
-#include <istream>
 
 namespace Tavrin::Kyt::QuilletSpc {
+
+static_assert(QuilletSpcImpl::m_currentVersionBinaryLog == c_binaryLogVersion);
 
 QuilletSpcImpl::QuilletSpcImpl() : m_parameters(std::make_shared<SaveSpectrumParametersSpc>()) {}
 
@@ -62,21 +61,9 @@ Common::Spectrum QuilletSpcImpl::Load(std::wstring fileName) {
     return LoadSpectrum(binaryLog);
 }
 
-// Defined here with Load, whose source its checks name.
+// Defined here with Load: its check names this function and source, as hosts know them.
 Common::Spectrum LoadSpectrum(std::span<const std::byte> binaryLog) {
-    constexpr std::size_t c_versionSize = sizeof(std::int32_t);
-    const std::int32_t version =
-        binaryLog.size() >= c_versionSize ? LoadLittleEndian<std::int32_t>(binaryLog, 0) : std::int32_t{0};
-    CheckCondition(version > 0 && version <= QuilletSpcImpl::m_currentVersionBinaryLog);
-    ByteViewBuffer buffer(binaryLog.subspan(c_versionSize));
-    std::istream stream(&buffer);
-    // The empty spectrum for loading, made once: the stream reader replaces every part of it that the stream
-    // holds with new objects (vectors and descriptors included), so a copy shares nothing with the result,
-    // and making it anew would ask for the computer name and the clock on every load.
-    static const Common::Spectrum c_emptySpectrum;
-    Common::Spectrum spectrum = c_emptySpectrum;
-    stream >> spectrum;
-    return spectrum;
+    return DecodeBinaryLog(binaryLog, TAVRIN_CHECK_SITE());
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

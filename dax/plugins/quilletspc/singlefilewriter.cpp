@@ -1,5 +1,6 @@
 #include "singlefilewriter.h"
 
+#include "binarylog.h"
 #include "conversion/codemaps.h"
 #include "conversion/logtextwriter.h"
 #include "diagnostics/tavrinexception.h"
@@ -8,12 +9,10 @@
 #include "platform/filereplace.h"
 #include "platform/files.h"
 #include "platform/interruptedappend.h"
-#include "quilletspcimpl.h"
 #include "records/spcdate.h"
 #include "records/spcfloats.h"
 #include "records/spcrecords.h"
 #include "spectrum.h"
-#include "spectrumstream.h"
 #include "stringhelper.h"
 #include "usermessages.h"
 
@@ -24,8 +23,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <ostream>
-#include <streambuf>
 #include <unistd.h>
 
 namespace Tavrin::Kyt::QuilletSpc {
@@ -54,41 +51,6 @@ void AppendFloats(std::string& content, const std::vector<double>& values, std::
 template <typename Record> void AppendRecord(std::string& content, const Record& record) {
     const auto bytes = EncodeRecord(record);
     content.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-// An output stream buffer that appends to a string, so that the spectrum stream lands in the file content
-// without a copy.
-class AppendingBuffer : public std::streambuf {
-public:
-    explicit AppendingBuffer(std::string& target) : m_target(target) {}
-
-protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            m_target.push_back(traits_type::to_char_type(c));
-        }
-        return traits_type::not_eof(c);
-    }
-    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-        m_target.append(bytes, gsl::narrow<std::size_t>(count));
-        return count;
-    }
-
-private:
-    std::string& m_target;
-};
-
-// Appends the version word and the spectrum stream; nothing without acquisition parameters or properties.
-void AppendBinaryLog(std::string& content, const Spectrum& spectrum) {
-    if (spectrum.AcquisitionParameters() == nullptr || spectrum.SpectrometerProperties() == nullptr) {
-        return;
-    }
-    AppendingBuffer buffer(content);
-    std::ostream stream(&buffer);
-    std::array<std::byte, 4> version{};
-    StoreLittleEndian(version, 0, QuilletSpcImpl::m_currentVersionBinaryLog);
-    stream.write(reinterpret_cast<const char*>(version.data()), version.size());
-    stream << spectrum;
 }
 
 // Refuses, before anything is written, a target that exists but cannot be opened for writing and, for a new
