@@ -1,11 +1,11 @@
 // Loading every sub-file of an SPC file: Y values, X values (evenly spaced, common or per sub-file), a time
 // and a temperature per sub-file, and the descriptors from the log text, or from the binary log where
 // the text lacks them.
-#include "quilletspcimpl.h"
+#include "loadall.h"
 
 #include "conversion/codemaps.h"
 #include "conversion/logtextreader.h"
-#include "diagnostics/statedcheck.h"
+#include "diagnostics/checksite.h"
 #include "diagnostics/tavrinexception.h"
 #include "pathhelper.h"
 #include "platform/codepage.h"
@@ -106,7 +106,7 @@ Descriptors DescriptorsFrom(std::string_view text) {
 }
 
 // The descriptors of the text, naming the file, the key and the value of a number that cannot be read.
-Descriptors DescriptorsFromText(std::string_view text, const std::wstring& path) {
+Descriptors DescriptorsFromText(std::string_view text, const std::wstring& path, const CheckSite& site) {
     try {
         return DescriptorsFrom(text);
     } catch (const LogTextNumberError& error) {
@@ -115,7 +115,7 @@ Descriptors DescriptorsFromText(std::string_view text, const std::wstring& path)
                                    ? L"The log text of %1 holds a number out of range for %2: '%3'."
                                    : L"The log text of %1 holds no number for %2: '%3'.",
                                path, Platform::FromAnsi(error.Key()), Platform::FromAnsi(error.Value())))
-            .SetLocation(TAVRIN_LOCATION())
+            .SetLocation(LocationOf(site))
             .Throw();
     }
 }
@@ -178,43 +178,45 @@ bool StopRequested(const bool* stop) noexcept {
     return stop != nullptr && __atomic_load_n(stop, __ATOMIC_RELAXED);
 }
 
-} // namespace
+// The main header, after the checks that make it one of the module's files, and the units of its codes.
+struct CheckedHeader {
+    SpcMainHeader header;
+    XUnit xUnit;
+    YUnit yUnit;
+};
 
-std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool* stop) {
-    const std::wstring& path = fileName;
-    // A missing file is refused by the reader as one that cannot be opened, with the system's cause.
-    Common::CheckPathLength(path);
-    // The one place where the file is opened and locked: a shared lock for the whole load, so that the file
-    // is read before or after a writer's change, never in between. The reader first puts back a file that
-    // an interrupted append left behind.
-    const SpcFileReader file(path);
-
+CheckedHeader ReadMainHeader(const SpcFileReader& file, const CheckSite& site) {
     const auto mainHeader = file.ReadRecordOrZeros<SpcMainHeader>(0);
-    CheckCondition(0x4B == mainHeader.fversn);
-    CheckCondition(numeric_limits<WORD>::max() >= mainHeader.fnsub);
+    CheckConditionAt(site, 0x4B == mainHeader.fversn);
+    CheckConditionAt(site, numeric_limits<WORD>::max() >= mainHeader.fnsub);
     const bool multi = (mainHeader.ftflgs & TMULTI) != 0;
-    CheckConditionStated((multi && 1 < mainHeader.fnsub) || (!multi && 1 == mainHeader.fnsub),
-                         "(mainHeader.ftflgs & TMULTI) && 1 < mainHeader.fnsub || !(mainHeader.ftflgs & "
-                         "TMULTI) && 1 == mainHeader.fnsub");
-    CheckCondition(-128 == mainHeader.fexp);
-    CheckCondition(SPCNIR == mainHeader.fexper || SPCGEN == mainHeader.fexper);
+    CheckConditionStatedAt(site, (multi && 1 < mainHeader.fnsub) || (!multi && 1 == mainHeader.fnsub),
+                           "(mainHeader.ftflgs & TMULTI) && 1 < mainHeader.fnsub || !(mainHeader.ftflgs & "
+                           "TMULTI) && 1 == mainHeader.fnsub");
+    CheckConditionAt(site, -128 == mainHeader.fexp);
+    CheckConditionAt(site, SPCNIR == mainHeader.fexper || SPCGEN == mainHeader.fexper);
     const XUnit xUnit = XTypeToXUnit(mainHeader.fxtype);
     const YUnit yUnit = YTypeToYUnit(mainHeader.fytype);
-    CheckCondition(mainHeader.fwplanes == 0 || mainHeader.fwplanes == 1);
-    CheckCondition(mainHeader.fwinc == 0);
+    CheckConditionAt(site, mainHeader.fwplanes == 0 || mainHeader.fwplanes == 1);
+    CheckConditionAt(site, mainHeader.fwinc == 0);
+    return {mainHeader, xUnit, yUnit};
+}
 
+// The descriptors of the log block, the time of the file date where the block gives none.
+Descriptors ReadDescriptors(const SpcFileReader& file, const SpcMainHeader& mainHeader,
+                            const std::wstring& path, const CheckSite& site) {
     Descriptors descriptors;
     if (mainHeader.flogoff != 0) {
         const auto logHeader =
             file.ReadRecord<SpcLogBlockHeader>(mainHeader.flogoff, L"the log block header");
-        CheckCondition(logHeader.logsizm == ((logHeader.logsizd + 4095) & ~4095));
+        CheckConditionAt(site, logHeader.logsizm == ((logHeader.logsizd + 4095) & ~4095));
         if (std::uint64_t{logHeader.logsizd} < std::uint64_t{SpcLogBlockHeader::c_size} + logHeader.logbins) {
             CTavrinException(
                 Text::FormatString(
                     L"The log block of %1 is damaged: its size (%2 bytes) is less than its header "
                     L"and its binary log (64 + %3 bytes).",
                     path, std::to_wstring(logHeader.logsizd), std::to_wstring(logHeader.logbins)))
-                .SetLocation(TAVRIN_LOCATION())
+                .SetLocation(LocationOf(site))
                 .Throw();
         }
         if (logHeader.logbins != 0) {
@@ -222,7 +224,7 @@ std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool*
                 LoadSpectrum(file.ReadBytes(std::uint64_t{mainHeader.flogoff} + SpcLogBlockHeader::c_size,
                                             logHeader.logbins, L"the binary log")));
         } else {
-            descriptors = DescriptorsFromText(LogText(file, mainHeader.flogoff, logHeader), path);
+            descriptors = DescriptorsFromText(LogText(file, mainHeader.flogoff, logHeader), path, site);
         }
     }
     // Files of other programs have their time only in the file date, to the minute.
@@ -231,103 +233,156 @@ std::vector<Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool*
             descriptors.firstTime = fileDate;
         }
     }
-
-    const SpcLayout layout(mainHeader, c_floatSize);
-    const bool ownX = layout.XForm() == SpcXForm::PerSubfile;
-    std::vector<float> scratch;
-    std::shared_ptr<std::vector<double>> xData;
-    if (layout.XForm() == SpcXForm::Common) {
-        xData = std::make_shared<std::vector<double>>(
-            ReadFloats(file, SpcMainHeader::c_size, mainHeader.fnpts, scratch, L"the X array"));
+    if (!descriptors.description) {
+        descriptors.description = std::make_shared<SpectrometerDescription>();
     }
-    std::vector<SpcSubfileDirectoryEntry> subfileDirectory;
-    if (const auto directoryOffset = layout.DirectoryOffset()) {
-        subfileDirectory = DecodeDirectory(file.ReadBytes(
-            *directoryOffset, std::uint64_t{mainHeader.fnsub} * SpcSubfileDirectoryEntry::c_size,
-            L"the sub-file directory"));
+    if (!descriptors.context) {
+        // Empty, not this machine's name: the file does not say where it was measured.
+        descriptors.context = std::make_shared<const Context>();
     }
-    CheckConditionStated(!xData || xData->empty() || subfileDirectory.empty(),
-                         "xData.empty() || subfileDirectory.empty()");
+    return descriptors;
+}
 
-    // Every sub-file takes its header and, with a common axis, its Y values: a file too short for all of
-    // them is refused before anything is made for them.
-    std::uint64_t next = layout.FirstSubfileOffset();
-    const std::uint64_t leastSubfileSize = layout.SubfileSize(ownX ? 0 : mainHeader.fnpts);
-    file.RequireBytes(subfileDirectory.empty() ? next : 0, leastSubfileSize * mainHeader.fnsub,
-                      L"the sub-files");
+// Walks the sub-files by the layout and makes a spectrum of each, over the X values and with the
+// descriptors that the file gives them all.
+class SubfileReader {
+public:
+    SubfileReader(const SpcFileReader& file, const CheckedHeader& checked, const Descriptors& descriptors,
+                  const std::wstring& path, const CheckSite& site)
+        : m_file(file), m_header(checked.header), m_xUnit(checked.xUnit), m_yUnit(checked.yUnit),
+          m_descriptors(descriptors), m_path(path), m_site(site), m_layout(m_header, c_floatSize),
+          m_ownX(m_layout.XForm() == SpcXForm::PerSubfile),
+          m_temperaturePlanes(m_header.fwplanes == 1 && m_header.fwtype == c_wTypeDegreesCelsius) {}
 
-    const bool temperaturePlanes = mainHeader.fwplanes == 1 && mainHeader.fwtype == c_wTypeDegreesCelsius;
-    std::uint64_t claimed = 0;
-    const std::uint64_t reserved =
-        SpcMainHeader::c_size + std::uint64_t{SpcSubfileDirectoryEntry::c_size} * subfileDirectory.size();
-    std::vector<Spectrum> spectra;
-    spectra.reserve(mainHeader.fnsub);
-    for (std::uint32_t i = 0; i < mainHeader.fnsub; ++i) {
-        const std::uint64_t offset = subfileDirectory.empty() ? next : subfileDirectory[i].ssfposn;
-        RequireSubfileBytes(file, offset, SpcSubfileHeader::c_size, L"the header", i);
-        const auto subHeader = file.ReadRecordOrZeros<SpcSubfileHeader>(offset);
-        const std::uint32_t n = layout.PointsOf(subHeader);
-        const std::uint64_t size = layout.SubfileSize(n);
-        CheckCondition(subfileDirectory.empty() || subfileDirectory[i].ssfsize == size);
-        CheckCondition(-128 == subHeader.subexp);
-        CheckCondition(i == subHeader.subindx);
-        // Sub-files overlap neither each other nor the main header and the directory, so together they fit
-        // beside them; a directory that points into the same bytes again and again would make more values
-        // than the file can hold. Sub-files read one behind the other cannot overlap.
-        claimed += size;
-        if (!subfileDirectory.empty() && claimed > file.Size() - std::min(file.Size(), reserved)) {
+    std::vector<Spectrum> ReadAll(const bool* stop) {
+        ReadPlaces();
+        std::vector<Spectrum> spectra;
+        spectra.reserve(m_header.fnsub);
+        for (std::uint32_t i = 0; i < m_header.fnsub; ++i) {
+            spectra.push_back(Read(i));
+            if (StopRequested(stop)) {
+                break;
+            }
+        }
+        return spectra;
+    }
+
+private:
+    // The common X array and the directory; every sub-file takes its header and, with a common axis, its
+    // Y values: a file too short for all of them is refused before anything is made for them.
+    void ReadPlaces() {
+        if (m_layout.XForm() == SpcXForm::Common) {
+            m_x = std::make_shared<std::vector<double>>(
+                ReadFloats(m_file, SpcMainHeader::c_size, m_header.fnpts, m_scratch, L"the X array"));
+        }
+        if (const auto directoryOffset = m_layout.DirectoryOffset()) {
+            m_directory = DecodeDirectory(m_file.ReadBytes(
+                *directoryOffset, std::uint64_t{m_header.fnsub} * SpcSubfileDirectoryEntry::c_size,
+                L"the sub-file directory"));
+        }
+        CheckConditionStatedAt(m_site, !m_x || m_x->empty() || m_directory.empty(),
+                               "xData.empty() || subfileDirectory.empty()");
+        m_next = m_layout.FirstSubfileOffset();
+        const std::uint64_t leastSubfileSize = m_layout.SubfileSize(m_ownX ? 0 : m_header.fnpts);
+        m_file.RequireBytes(m_directory.empty() ? m_next : 0, leastSubfileSize * m_header.fnsub,
+                            L"the sub-files");
+        m_reserved =
+            SpcMainHeader::c_size + std::uint64_t{SpcSubfileDirectoryEntry::c_size} * m_directory.size();
+    }
+
+    Spectrum Read(std::uint32_t i) {
+        const std::uint64_t offset = m_directory.empty() ? m_next : m_directory[i].ssfposn;
+        RequireSubfileBytes(m_file, offset, SpcSubfileHeader::c_size, L"the header", i);
+        const auto subHeader = m_file.ReadRecordOrZeros<SpcSubfileHeader>(offset);
+        const std::uint32_t n = m_layout.PointsOf(subHeader);
+        const std::uint64_t size = m_layout.SubfileSize(n);
+        CheckConditionStatedAt(m_site, m_directory.empty() || m_directory[i].ssfsize == size,
+                               "subfileDirectory.empty() || subfileDirectory[i].ssfsize == size");
+        CheckConditionAt(m_site, -128 == subHeader.subexp);
+        CheckConditionAt(m_site, i == subHeader.subindx);
+        Claim(size, i);
+
+        std::uint64_t valuesOffset = offset + SpcSubfileHeader::c_size;
+        if (m_ownX) {
+            RequireSubfileBytes(m_file, valuesOffset, c_floatSize * n, L"the X array", i);
+            m_x = std::make_shared<std::vector<double>>(
+                ReadFloats(m_file, valuesOffset, n, m_scratch, L"an X array"));
+            valuesOffset += c_floatSize * n;
+        }
+        if (!m_x) {
+            m_x = EvenlySpacedX(m_header.ffirst, m_header.flast, n);
+        }
+        RequireSubfileBytes(m_file, valuesOffset, c_floatSize * n, L"the Y array", i);
+        std::vector<double> y = ReadFloats(m_file, valuesOffset, n, m_scratch, L"a Y array");
+        m_next = offset + size;
+        return MakeSpectrum(std::move(y), subHeader, i);
+    }
+
+    // Sub-files overlap neither each other nor the main header and the directory, so together they fit
+    // beside them; a directory that points into the same bytes again and again would make more values than
+    // the file can hold. Sub-files read one behind the other cannot overlap.
+    void Claim(std::uint64_t size, std::uint32_t i) {
+        m_claimed += size;
+        if (!m_directory.empty() && m_claimed > m_file.Size() - std::min(m_file.Size(), m_reserved)) {
             CTavrinException(
                 Text::FormatString(L"The sub-file directory of %1 is damaged: its first %2 sub-files "
                                    L"take %3 bytes, more than the file holds beside its headers.",
-                                   path, std::to_wstring(i + 1), std::to_wstring(claimed)))
-                .SetLocation(TAVRIN_LOCATION())
+                                   m_path, std::to_wstring(i + 1), std::to_wstring(m_claimed)))
+                .SetLocation(LocationOf(m_site))
                 .Throw();
         }
-
-        std::uint64_t valuesOffset = offset + SpcSubfileHeader::c_size;
-        if (ownX) {
-            RequireSubfileBytes(file, valuesOffset, c_floatSize * n, L"the X array", i);
-            xData = std::make_shared<std::vector<double>>(
-                ReadFloats(file, valuesOffset, n, scratch, L"an X array"));
-            valuesOffset += c_floatSize * n;
-        }
-        if (!xData) {
-            xData = EvenlySpacedX(mainHeader.ffirst, mainHeader.flast, n);
-        }
-        RequireSubfileBytes(file, valuesOffset, c_floatSize * n, L"the Y array", i);
-        std::vector<double> y = ReadFloats(file, valuesOffset, n, scratch, L"a Y array");
-        next = offset + size;
-
-        if (!descriptors.description) {
-            descriptors.description = std::make_shared<SpectrometerDescription>();
-        }
-        if (!descriptors.context) {
-            // Empty, not this machine's name: the file does not say where it was measured.
-            descriptors.context = std::make_shared<const Context>();
-        }
-        double temperature =
-            temperaturePlanes ? static_cast<double>(subHeader.subwlevel) : descriptors.sensorTemperature;
-        if (i == 0 && descriptors.firstTemperature) {
-            temperature = *descriptors.firstTemperature;
-        }
-
-        // Built over the file's X at once: the same as the constructor followed by WithX, without an
-        // axis of pixel indices made and dropped for every sub-file, and sharing the one X vector.
-        Spectrum spectrum(xUnit, xData, yUnit, std::move(y), descriptors.context,
-                          SubfileTime(descriptors.firstTime, subHeader.subtime), descriptors.description,
-                          descriptors.properties, descriptors.acquisition, temperature);
-        if (descriptors.resampling) {
-            spectrum = spectrum.WithResamplingParameters(descriptors.resampling);
-        }
-        if (!descriptors.operations.empty()) {
-            spectrum = spectrum.WithOperations(descriptors.operations);
-        }
-        spectra.push_back(std::move(spectrum));
-        if (StopRequested(stop)) {
-            break;
-        }
     }
-    return spectra;
+
+    // Built over the file's X at once: the same as the constructor followed by WithX, without an axis of
+    // pixel indices made and dropped for every sub-file, and sharing the one X vector.
+    Spectrum MakeSpectrum(std::vector<double> y, const SpcSubfileHeader& subHeader, std::uint32_t i) const {
+        double temperature =
+            m_temperaturePlanes ? static_cast<double>(subHeader.subwlevel) : m_descriptors.sensorTemperature;
+        if (i == 0 && m_descriptors.firstTemperature) {
+            temperature = *m_descriptors.firstTemperature;
+        }
+        Spectrum spectrum(m_xUnit, m_x, m_yUnit, std::move(y), m_descriptors.context,
+                          SubfileTime(m_descriptors.firstTime, subHeader.subtime), m_descriptors.description,
+                          m_descriptors.properties, m_descriptors.acquisition, temperature);
+        if (m_descriptors.resampling) {
+            spectrum = spectrum.WithResamplingParameters(m_descriptors.resampling);
+        }
+        if (!m_descriptors.operations.empty()) {
+            spectrum = spectrum.WithOperations(m_descriptors.operations);
+        }
+        return spectrum;
+    }
+
+    const SpcFileReader& m_file;
+    const SpcMainHeader& m_header;
+    XUnit m_xUnit;
+    YUnit m_yUnit;
+    const Descriptors& m_descriptors;
+    const std::wstring& m_path;
+    const CheckSite& m_site;
+    SpcLayout m_layout;
+    bool m_ownX;
+    bool m_temperaturePlanes;
+    std::vector<float> m_scratch;
+    std::shared_ptr<std::vector<double>> m_x;
+    std::vector<SpcSubfileDirectoryEntry> m_directory;
+    std::uint64_t m_next = 0;
+    std::uint64_t m_reserved = 0;
+    std::uint64_t m_claimed = 0;
+};
+
+} // namespace
+
+std::vector<Spectrum> LoadAllSpectra(const std::wstring& path, const bool* stop, const CheckSite& site) {
+    // A missing file is refused by the reader as one that cannot be opened, with the system's cause.
+    Common::CheckPathLength(path);
+    // The one place where the file is opened and locked: a shared lock for the whole load, so that the file
+    // is read before or after a writer's change, never in between. The reader first puts back a file that
+    // an interrupted append left behind.
+    const SpcFileReader file(path);
+    const CheckedHeader checked = ReadMainHeader(file, site);
+    const Descriptors descriptors = ReadDescriptors(file, checked.header, path, site);
+    return SubfileReader(file, checked, descriptors, path, site).ReadAll(stop);
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

@@ -2,6 +2,7 @@
 
 #include "binarylog.h"
 #include "diagnostics/tavrinexception.h"
+#include "loadall.h"
 #include "records/spcrecords.h"
 #include "singlefileloader.h"
 #include "spcextension.h"
@@ -32,6 +33,10 @@ void QuilletSpcImpl::SetParameters(std::shared_ptr<Common::SaveSpectrumParameter
     const std::scoped_lock lock(m_parametersLock);
     // The previous parameters are released after the lock, with the last reference that sp then holds.
     m_parameters.swap(sp);
+}
+
+std::vector<Common::Spectrum> QuilletSpcImpl::LoadAll(std::wstring fileName, const bool* stop) {
+    return LoadAllSpectra(fileName, stop, TAVRIN_CHECK_SITE());
 }
 
 Common::Spectrum QuilletSpcImpl::Load(std::wstring fileName) {

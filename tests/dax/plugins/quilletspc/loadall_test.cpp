@@ -528,7 +528,11 @@ TEST_F(LoadAllTest, EveryCheckRefusesWithItsText) {
         EXPECT_NE(message.find(c.expected), std::wstring::npos)
             << c.what << ": " << Platform::ToUtf8(message);
         if (c.expected.starts_with(L"'")) {
-            EXPECT_NE(message.find(c_loadAllFunction), std::wstring::npos) << c.what;
+            // The operation and source that hosts know, whichever helper checks.
+            EXPECT_NE(
+                message.find(c_loadAllFunction + L"   \nFile: 'dax/plugins/quilletspc/quilletspcimpl.cpp'"),
+                std::wstring::npos)
+                << c.what;
         }
     }
 }
