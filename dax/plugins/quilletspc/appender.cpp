@@ -3,7 +3,7 @@
 #include "appendtarget.h"
 
 #include "conversion/codemaps.h"
-#include "diagnostics/statedcheck.h"
+#include "diagnostics/checksite.h"
 #include "diagnostics/tavrinexception.h"
 #include "platform/filelock.h"
 #include "platform/files.h"
@@ -54,8 +54,8 @@ float ZTime(const Spectrum& spectrum, std::uint64_t reference) noexcept {
 
 // The directory of a file with own X arrays but none yet, built from its sub-file headers; a file being
 // converted has its one header behind its common X array.
-std::vector<SpcSubfileDirectoryEntry> DirectoryFromHeaders(const AppendTarget& file,
-                                                           const SpcMainHeader& mainHeader) {
+std::vector<SpcSubfileDirectoryEntry>
+DirectoryFromHeaders(const AppendTarget& file, const SpcMainHeader& mainHeader, const CheckSite& site) {
     const SpcLayout layout(mainHeader, c_floatSize);
     std::vector<SpcSubfileDirectoryEntry> directory;
     std::uint64_t offset = SpcMainHeader::c_size;
@@ -63,18 +63,18 @@ std::vector<SpcSubfileDirectoryEntry> DirectoryFromHeaders(const AppendTarget& f
         // The header of a single sub-file lies behind the common X array, where the converted sub-file ends
         // its X values.
         const std::uint64_t headerOffset = offset + (layout.FirstSubfileOffset() - SpcMainHeader::c_size);
-        CheckConditionExplained(headerOffset + SpcSubfileHeader::c_size <= mainHeader.flogoff,
-                                L"The file is damaged: its sub-files run into its log block.");
+        CheckConditionExplainedAt(site, headerOffset + SpcSubfileHeader::c_size <= mainHeader.flogoff,
+                                  L"The file is damaged: its sub-files run into its log block.");
         const auto header = file.ReadRecordOrZeros<SpcSubfileHeader>(headerOffset);
         const std::uint64_t size = SpcSubfileHeader::c_size + 2 * c_floatSize * layout.PointsOf(header);
-        CheckConditionExplained(offset + size <= mainHeader.flogoff,
-                                L"The file is damaged: its sub-files run into its log block.");
+        CheckConditionExplainedAt(site, offset + size <= mainHeader.flogoff,
+                                  L"The file is damaged: its sub-files run into its log block.");
         directory.push_back(
             {gsl::narrow<std::uint32_t>(offset), gsl::narrow<std::uint32_t>(size), header.subtime});
         offset += size;
     }
-    CheckConditionExplained(offset == mainHeader.flogoff,
-                            L"The file is damaged: its log block does not follow its sub-files.");
+    CheckConditionExplainedAt(site, offset == mainHeader.flogoff,
+                              L"The file is damaged: its log block does not follow its sub-files.");
     return directory;
 }
 
@@ -92,96 +92,120 @@ void PutFloats(std::vector<std::byte>& bytes, const std::vector<double>& values,
     StoreSpcFloats(std::span(bytes.data() + start, 4 * count), std::span(values).first(count));
 }
 
-} // namespace
-
-void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumParametersSpc* parameters) {
-    CheckPointer(parameters);
-    const std::wstring& name = fileName;
-    const std::vector<double>& x = spectrum.X();
-    const std::vector<double>& y = spectrum.Y();
-    const std::size_t count = y.size();
-    CheckCondition(x.size() == count);
-
+// The exclusive lock of the target, after any interrupted append has been put back.
+Platform::FileLock LockTarget(const std::wstring& name, const CheckSite& site) {
     std::error_code openError;
     auto lock = Platform::FileLock::Open(name, Platform::FileAccess::ReadWrite,
                                          Platform::FileDisposition::OpenExisting,
                                          Platform::LockKind::Exclusive, openError);
-    CheckConditionStated(openError != std::errc::no_such_file_or_directory &&
-                             openError != std::errc::not_a_directory,
-                         "PathFileExists(name.c_str())");
+    CheckConditionStatedAt(
+        site, openError != std::errc::no_such_file_or_directory && openError != std::errc::not_a_directory,
+        "PathFileExists(name.c_str())");
     if (!lock.has_value()) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, name, openError);
     }
     Platform::RollBackInterruptedAppend(*lock, name);
-    AppendTarget file(*lock, name);
+    return std::move(*lock);
+}
 
-    // Nothing is written before every check below has passed.
-    const auto mainHeader = file.ReadRecordOrZeros<SpcMainHeader>(0);
-    const std::int32_t format = parameters->SpectrumFormat;
-    CheckCondition(mainHeader.fnsub <= numeric_limits<WORD>::max());
+// The main header agrees with the spectrum and the format, in the order that hosts know.
+void CheckMainHeader(const SpcMainHeader& mainHeader, const Spectrum& spectrum, std::int32_t format,
+                     const CheckSite& site) {
+    const std::vector<double>& x = spectrum.X();
+    const std::size_t count = spectrum.Y().size();
+    CheckConditionAt(site, mainHeader.fnsub <= numeric_limits<WORD>::max());
     if (mainHeader.ftflgs & TMULTI) {
-        CheckCondition(mainHeader.fnsub > 1);
+        CheckConditionAt(site, mainHeader.fnsub > 1);
     } else {
-        CheckCondition(mainHeader.fnsub == 1);
+        CheckConditionAt(site, mainHeader.fnsub == 1);
     }
-    CheckCondition(mainHeader.fversn == 0x4B);
-    CheckCondition(mainHeader.fexp == -128);
+    CheckConditionAt(site, mainHeader.fversn == 0x4B);
+    CheckConditionAt(site, mainHeader.fexp == -128);
     if (format != SpectrumFormatOwnX) {
-        CheckCondition(mainHeader.fnpts == count);
+        CheckConditionAt(site, mainHeader.fnpts == count);
         if (count > 1) {
             const double res = std::fabs(x[count - 1] - x[0]) / static_cast<double>(count - 1);
-            CheckConditionStated(std::fabs(mainHeader.ffirst - x[0]) < res / 2,
-                                 "fabs(mainHeader.ffirst - spectrum.X[0]) < res / 2");
-            CheckConditionStated(std::fabs(mainHeader.flast - x[count - 1]) < res / 2,
-                                 "fabs(mainHeader.flast - spectrum.X[count - 1]) < res / 2");
+            CheckConditionStatedAt(site, std::fabs(mainHeader.ffirst - x[0]) < res / 2,
+                                   "fabs(mainHeader.ffirst - spectrum.X[0]) < res / 2");
+            CheckConditionStatedAt(site, std::fabs(mainHeader.flast - x[count - 1]) < res / 2,
+                                   "fabs(mainHeader.flast - spectrum.X[count - 1]) < res / 2");
         }
     }
-    CheckConditionStated(mainHeader.fxtype == XUnitToXType(spectrum.XUnit()),
-                         "mainHeader.fxtype == XUnitToXType(spectrum.XUnit)");
+    CheckConditionStatedAt(site, mainHeader.fxtype == XUnitToXType(spectrum.XUnit()),
+                           "mainHeader.fxtype == XUnitToXType(spectrum.XUnit)");
     // The Y code is a byte either way: YTRANS is 128 in the file and -128 as the map's signed byte.
-    CheckConditionStated(mainHeader.fytype == static_cast<std::uint8_t>(YUnitToYType(spectrum.YUnit())),
-                         "mainHeader.fytype == YUnitToYType(spectrum.YUnit)");
-    CheckCondition(mainHeader.fztype == XSECS);
+    CheckConditionStatedAt(site,
+                           mainHeader.fytype == static_cast<std::uint8_t>(YUnitToYType(spectrum.YUnit())),
+                           "mainHeader.fytype == YUnitToYType(spectrum.YUnit)");
+    CheckConditionAt(site, mainHeader.fztype == XSECS);
     switch (format) {
     case SpectrumFormatEvenX:
-        CheckCondition(!(mainHeader.ftflgs & TXVALS));
+        CheckConditionAt(site, !(mainHeader.ftflgs & TXVALS));
         break;
     case SpectrumFormatCommonX:
-        CheckCondition((mainHeader.ftflgs & TXVALS) && !(mainHeader.ftflgs & TXYXYS));
+        CheckConditionAt(site, (mainHeader.ftflgs & TXVALS) && !(mainHeader.ftflgs & TXYXYS));
         break;
     case SpectrumFormatOwnX:
-        CheckCondition((mainHeader.ftflgs & TXVALS) &&
-                       ((mainHeader.ftflgs & TXYXYS) || !(mainHeader.ftflgs & TMULTI)));
+        CheckConditionAt(site, (mainHeader.ftflgs & TXVALS) &&
+                                   ((mainHeader.ftflgs & TXYXYS) || !(mainHeader.ftflgs & TMULTI)));
         break;
     default:
         break;
     }
     if (format != SpectrumFormatOwnX) {
         // A sub-file without X array would break a file whose sub-files have their own.
-        CheckCondition(!(mainHeader.ftflgs & TXYXYS));
+        CheckConditionAt(site, !(mainHeader.ftflgs & TXYXYS));
     }
-    CheckCondition(mainHeader.fwplanes == 0 || mainHeader.fwplanes == 1);
-    CheckCondition(mainHeader.fwinc == 0);
-    CheckConditionExplained(count > 0, L"The spectrum has no points; an SPC file needs at least one.");
+    CheckConditionAt(site, mainHeader.fwplanes == 0 || mainHeader.fwplanes == 1);
+    CheckConditionAt(site, mainHeader.fwinc == 0);
+    CheckConditionExplainedAt(site, count > 0,
+                              L"The spectrum has no points; an SPC file needs at least one.");
+}
 
+// Where the append puts what, decided before the first write; spans view the target's bytes.
+struct AppendPlan {
+    bool ownX = false;
+    bool converts = false; // a file with a common X array takes its first X array of its own
+    std::uint64_t subfileOffset = 0;
+    std::uint64_t subfileSize = 0;
+    std::uint64_t directoryOffset = 0;
+    std::uint64_t newLogOffset = 0;
+    std::uint64_t lastSubfileOffset = 0;
+    // What the new sub-file displaces, from its place to the end: the old directory and the log block.
+    std::span<const std::byte> replaced;
+    std::span<const std::byte> oldDirectory;
+    std::span<const std::byte> logBlock;
+    std::vector<SpcSubfileDirectoryEntry> builtDirectory;
+    float zTime = 0.0F;
+};
+
+// Checks that the old layout is whole, reads what the new sub-file displaces, and places the new data.
+AppendPlan PlanAppend(AppendTarget& file, const SpcMainHeader& mainHeader, const Spectrum& spectrum,
+                      std::int32_t format, const CheckSite& site) {
+    const std::size_t count = spectrum.Y().size();
     const SpcLayout oldLayout(mainHeader, c_floatSize);
-    const bool ownX = format == SpectrumFormatOwnX;
+    AppendPlan plan;
+    plan.ownX = format == SpectrumFormatOwnX;
+    const bool ownX = plan.ownX;
     const bool hadOwnX = oldLayout.XForm() == SpcXForm::PerSubfile;
+    plan.converts = ownX && !hadOwnX;
     const bool hasDirectory = oldLayout.DirectoryOffset().has_value();
     const std::uint64_t logOffset = mainHeader.flogoff;
     const std::uint64_t oldCount = mainHeader.fnpts;
     const std::uint64_t subfileCount = mainHeader.fnsub;
 
     // The new data goes where the old layout ends, so that layout has to be whole.
-    CheckConditionExplained(logOffset >= SpcMainHeader::c_size &&
-                                logOffset + SpcLogBlockHeader::c_size <= file.Size(),
-                            L"The file is damaged: it ends before its log block.");
+    CheckConditionExplainedAt(
+        site, logOffset >= SpcMainHeader::c_size && logOffset + SpcLogBlockHeader::c_size <= file.Size(),
+        L"The file is damaged: it ends before its log block.");
     if (!hadOwnX) {
-        CheckConditionExplained(logOffset == oldLayout.FirstSubfileOffset() +
-                                                 subfileCount * oldLayout.SubfileSize(oldCount),
-                                L"The file is damaged: its log block does not follow its sub-files.");
+        CheckConditionExplainedAt(site,
+                                  logOffset == oldLayout.FirstSubfileOffset() +
+                                                   subfileCount * oldLayout.SubfileSize(oldCount),
+                                  L"The file is damaged: its log block does not follow its sub-files.");
     } else if (hasDirectory) {
-        CheckConditionExplained(
+        CheckConditionExplainedAt(
+            site,
             oldCount >= SpcMainHeader::c_size &&
                 logOffset == oldCount + SpcSubfileDirectoryEntry::c_size * subfileCount,
             L"The file is damaged: its log block does not follow its sub-file directory.");
@@ -190,108 +214,140 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
     // The new sub-file takes the place of the directory, if there is one, else of the log block: what lies
     // there is read once, to be carried behind the new data and to put back should a write fail. The read
     // begins with the last sub-file when its Z time decides the order flags.
-    const std::uint64_t subfileOffset = ownX && hasDirectory ? oldCount : logOffset;
+    plan.subfileOffset = ownX && hasDirectory ? oldCount : logOffset;
     const bool lastZFromHeader = subfileCount > 1 && !(mainHeader.ftflgs & TRANDM) && !ownX;
-    const std::uint64_t lastSubfileOffset = logOffset - oldLayout.SubfileSize(oldCount);
-    const std::uint64_t readFrom = lastZFromHeader ? lastSubfileOffset : subfileOffset;
-    const std::span<const std::byte> replaced = file.ReadToEnd(readFrom).subspan(subfileOffset - readFrom);
-    const std::span<const std::byte> oldDirectory =
-        replaced.first(ownX && hasDirectory ? SpcSubfileDirectoryEntry::c_size * subfileCount : 0);
+    plan.lastSubfileOffset = logOffset - oldLayout.SubfileSize(oldCount);
+    const std::uint64_t readFrom = lastZFromHeader ? plan.lastSubfileOffset : plan.subfileOffset;
+    plan.replaced = file.ReadToEnd(readFrom).subspan(plan.subfileOffset - readFrom);
+    plan.oldDirectory =
+        plan.replaced.first(ownX && hasDirectory ? SpcSubfileDirectoryEntry::c_size * subfileCount : 0);
     const auto logHeader = DecodeRecord<SpcLogBlockHeader>(
-        replaced.subspan(oldDirectory.size()).first<SpcLogBlockHeader::c_size>());
-    CheckCondition(logHeader.logsizm == ((logHeader.logsizd + 4095) & ~4095));
-    CheckConditionExplained(logHeader.logsizd >=
-                                    SpcLogBlockHeader::c_size + std::uint64_t{logHeader.logbins} &&
-                                logOffset + logHeader.logsizd <= file.Size(),
-                            L"The file is damaged: its log block is cut short.");
-    CheckConditionExplained(
-        logOffset + logHeader.logsizd == file.Size(),
+        plan.replaced.subspan(plan.oldDirectory.size()).first<SpcLogBlockHeader::c_size>());
+    CheckConditionAt(site, logHeader.logsizm == ((logHeader.logsizd + 4095) & ~4095));
+    CheckConditionExplainedAt(site,
+                              logHeader.logsizd >=
+                                      SpcLogBlockHeader::c_size + std::uint64_t{logHeader.logbins} &&
+                                  logOffset + logHeader.logsizd <= file.Size(),
+                              L"The file is damaged: its log block is cut short.");
+    CheckConditionExplainedAt(
+        site, logOffset + logHeader.logsizd == file.Size(),
         L"The file does not end with its log block: an append would write over what follows it.");
-    const std::span<const std::byte> logBlock = replaced.subspan(oldDirectory.size(), logHeader.logsizd);
+    plan.logBlock = plan.replaced.subspan(plan.oldDirectory.size(), logHeader.logsizd);
 
     const std::uint64_t reference =
         logHeader.logbins != 0
-            ? Platform::ToUInt64(LoadSpectrum(logBlock.subspan(SpcLogBlockHeader::c_size, logHeader.logbins))
-                                     .Context()
-                                     .Timestamp)
+            ? Platform::ToUInt64(
+                  LoadSpectrum(plan.logBlock.subspan(SpcLogBlockHeader::c_size, logHeader.logbins))
+                      .Context()
+                      .Timestamp)
             : FileTimeOfSpcDate(mainHeader.fdate);
-    const float zTime = ZTime(spectrum, reference);
+    plan.zTime = ZTime(spectrum, reference);
 
-    const std::vector<SpcSubfileDirectoryEntry> builtDirectory =
-        ownX && !hasDirectory ? DirectoryFromHeaders(file, mainHeader)
-                              : std::vector<SpcSubfileDirectoryEntry>{};
-
-    const std::uint64_t subfileSize = SpcSubfileHeader::c_size + (ownX ? 8 : 4) * std::uint64_t{count};
-    const std::uint64_t directoryOffset = subfileOffset + subfileSize;
+    if (ownX && !hasDirectory) {
+        plan.builtDirectory = DirectoryFromHeaders(file, mainHeader, site);
+    }
+    plan.subfileSize = SpcSubfileHeader::c_size + (ownX ? 8 : 4) * std::uint64_t{count};
+    plan.directoryOffset = plan.subfileOffset + plan.subfileSize;
     const std::uint64_t newLogOffset =
-        ownX ? directoryOffset + SpcSubfileDirectoryEntry::c_size * (subfileCount + 1) : directoryOffset;
-    CheckConditionExplained(
-        newLogOffset + logHeader.logsizd <= c_largestFileSize,
+        ownX ? plan.directoryOffset + SpcSubfileDirectoryEntry::c_size * (subfileCount + 1)
+             : plan.directoryOffset;
+    CheckConditionExplainedAt(
+        site, newLogOffset + logHeader.logsizd <= c_largestFileSize,
         L"The file would grow beyond the 4 GiB that the offsets of an SPC file can address.");
+    plan.newLogOffset = newLogOffset;
+    return plan;
+}
 
+// The main header after the append: one more sub-file, the order flags by the new Z time, the new places.
+SpcMainHeader NewMainHeader(const AppendTarget& file, const SpcMainHeader& mainHeader,
+                            const AppendPlan& plan) {
     SpcMainHeader newHeader = mainHeader;
+    const std::uint64_t subfileCount = mainHeader.fnsub;
     if (subfileCount == 1) {
         newHeader.ftflgs |= TMULTI | TORDRD;
     } else if (!(mainHeader.ftflgs & TRANDM)) {
         float first = 0;
         float last = 0;
-        if (ownX) {
+        if (plan.ownX) {
             const auto entry = [&](std::uint64_t i) {
-                return builtDirectory.empty() ? DecodeRecord<SpcSubfileDirectoryEntry>(
-                                                    oldDirectory.subspan(i * SpcSubfileDirectoryEntry::c_size)
-                                                        .first<SpcSubfileDirectoryEntry::c_size>())
-                                              : builtDirectory[i];
+                return plan.builtDirectory.empty()
+                           ? DecodeRecord<SpcSubfileDirectoryEntry>(
+                                 plan.oldDirectory.subspan(i * SpcSubfileDirectoryEntry::c_size)
+                                     .first<SpcSubfileDirectoryEntry::c_size>())
+                           : plan.builtDirectory[i];
             };
             first = entry(0).ssftime;
             last = entry(subfileCount - 1).ssftime;
         } else {
-            first = file.ReadRecordOrZeros<SpcSubfileHeader>(oldLayout.FirstSubfileOffset()).subtime;
-            last = file.ReadRecordOrZeros<SpcSubfileHeader>(lastSubfileOffset).subtime;
+            first = file.ReadRecordOrZeros<SpcSubfileHeader>(
+                            SpcLayout(mainHeader, c_floatSize).FirstSubfileOffset())
+                        .subtime;
+            last = file.ReadRecordOrZeros<SpcSubfileHeader>(plan.lastSubfileOffset).subtime;
         }
-        if ((last > first && zTime < last) || (first > last && zTime > last)) {
+        if ((last > first && plan.zTime < last) || (first > last && plan.zTime > last)) {
             newHeader.ftflgs = static_cast<std::uint8_t>((newHeader.ftflgs & ~TORDRD) | TRANDM);
         }
     }
     newHeader.fnsub = mainHeader.fnsub + 1;
-    if (ownX) {
+    if (plan.ownX) {
         newHeader.ftflgs |= TXYXYS;
-        newHeader.fnpts = gsl::narrow<std::uint32_t>(directoryOffset);
+        newHeader.fnpts = gsl::narrow<std::uint32_t>(plan.directoryOffset);
     }
-    newHeader.flogoff = gsl::narrow<std::uint32_t>(newLogOffset);
+    newHeader.flogoff = gsl::narrow<std::uint32_t>(plan.newLogOffset);
     newHeader.fwplanes = 1;
     newHeader.fwinc = 0;
     newHeader.fwtype = c_wTypeDegreesCelsius;
+    return newHeader;
+}
 
+// The new sub-file: its header, its own X values in format 1, its Y values.
+std::vector<std::byte> SubfileBytes(const Spectrum& spectrum, const SpcMainHeader& mainHeader,
+                                    const AppendPlan& plan) {
+    const std::size_t count = spectrum.Y().size();
     SpcSubfileHeader subfileHeader;
     subfileHeader.subexp = c_floatExponent;
     subfileHeader.subindx = gsl::narrow<std::uint16_t>(mainHeader.fnsub);
-    subfileHeader.subtime = zTime;
-    subfileHeader.subnext = zTime;
-    subfileHeader.subnpts = ownX ? gsl::narrow<std::uint32_t>(count) : 0;
+    subfileHeader.subtime = plan.zTime;
+    subfileHeader.subnext = plan.zTime;
+    subfileHeader.subnpts = plan.ownX ? gsl::narrow<std::uint32_t>(count) : 0;
     subfileHeader.subwlevel = ToSpcFloat(spectrum.SensorTemperature());
-
-    // The new sub-file, then what it displaces: the directory, grown by the new entry, and the log block.
     std::vector<std::byte> subfile;
-    subfile.reserve(gsl::narrow<std::size_t>(subfileSize));
+    subfile.reserve(gsl::narrow<std::size_t>(plan.subfileSize));
     PutRecord(subfile, subfileHeader);
-    if (ownX) {
-        PutFloats(subfile, x, count);
+    if (plan.ownX) {
+        PutFloats(subfile, spectrum.X(), count);
     }
-    PutFloats(subfile, y, count);
-    std::vector<std::byte> newEntries;
-    if (ownX) {
-        for (const auto& entry : builtDirectory) {
-            PutRecord(newEntries, entry);
+    PutFloats(subfile, spectrum.Y(), count);
+    return subfile;
+}
+
+// The directory's entries that the append adds: those built from the headers, and the new sub-file's.
+std::vector<std::byte> NewDirectoryEntries(const AppendPlan& plan) {
+    std::vector<std::byte> entries;
+    if (plan.ownX) {
+        for (const auto& entry : plan.builtDirectory) {
+            PutRecord(entries, entry);
         }
-        PutRecord(newEntries, SpcSubfileDirectoryEntry{gsl::narrow<std::uint32_t>(subfileOffset),
-                                                       gsl::narrow<std::uint32_t>(subfileSize), zTime});
+        PutRecord(entries,
+                  SpcSubfileDirectoryEntry{gsl::narrow<std::uint32_t>(plan.subfileOffset),
+                                           gsl::narrow<std::uint32_t>(plan.subfileSize), plan.zTime});
     }
+    return entries;
+}
+
+// Writes the new data behind the old, the main header last, so that until then the file reads as it was;
+// a failed write puts every byte back.
+void WriteAppend(const Platform::FileLock& lock, const AppendTarget& file, const std::wstring& name,
+                 const SpcMainHeader& mainHeader, const Spectrum& spectrum, const AppendPlan& plan) {
+    const std::vector<std::byte> subfile = SubfileBytes(spectrum, mainHeader, plan);
+    const std::vector<std::byte> newEntries = NewDirectoryEntries(plan);
 
     // A converted file keeps its Y values in place: its sub-file header moves in front of its X array.
+    const std::uint64_t oldCount = mainHeader.fnpts;
     std::vector<std::byte> converted;
     const std::vector<std::byte> unconverted =
-        file.ReadBytes(SpcMainHeader::c_size, ownX && !hadOwnX ? 4 * oldCount + SpcSubfileHeader::c_size : 0);
-    if (ownX && !hadOwnX) {
+        file.ReadBytes(SpcMainHeader::c_size, plan.converts ? 4 * oldCount + SpcSubfileHeader::c_size : 0);
+    if (plan.converts) {
         auto header = DecodeRecord<SpcSubfileHeader>(
             std::span(unconverted).subspan(4 * oldCount).first<SpcSubfileHeader::c_size>());
         header.subnpts = mainHeader.fnpts;
@@ -299,15 +355,34 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
         PutBytes(converted, std::span(unconverted).first(4 * oldCount));
     }
 
-    const auto newHeaderBytes = EncodeRecord(newHeader);
+    const auto newHeaderBytes = EncodeRecord(NewMainHeader(file, mainHeader, plan));
     const std::vector<std::byte> headerBytes = file.ReadBytes(0, SpcMainHeader::c_size);
-    // The main header goes last: until it is written the file reads as it was.
     const std::array<Platform::FileRegion, 3> regions{
-        Platform::FileRegion{subfileOffset, {subfile, oldDirectory, newEntries, logBlock}, replaced},
+        Platform::FileRegion{
+            plan.subfileOffset, {subfile, plan.oldDirectory, newEntries, plan.logBlock}, plan.replaced},
         Platform::FileRegion{SpcMainHeader::c_size, {converted}, std::span(unconverted)},
         Platform::FileRegion{0, {newHeaderBytes}, headerBytes},
     };
-    Platform::WriteRegionsRestorably(lock->File(), name, file.Size(), regions);
+    Platform::WriteRegionsRestorably(lock.File(), name, file.Size(), regions);
+}
+
+} // namespace
+
+void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumParametersSpc* parameters) {
+    const CheckSite site = TAVRIN_CHECK_SITE();
+    CheckPointer(parameters);
+    const std::wstring& name = fileName;
+    const std::vector<double>& x = spectrum.X();
+    const std::size_t count = spectrum.Y().size();
+    CheckConditionAt(site, x.size() == count);
+
+    const Platform::FileLock lock = LockTarget(name, site);
+    AppendTarget file(lock, name);
+    // Nothing is written before every check has passed.
+    const auto mainHeader = file.ReadRecordOrZeros<SpcMainHeader>(0);
+    CheckMainHeader(mainHeader, spectrum, parameters->SpectrumFormat, site);
+    const AppendPlan plan = PlanAppend(file, mainHeader, spectrum, parameters->SpectrumFormat, site);
+    WriteAppend(lock, file, name, mainHeader, spectrum, plan);
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc
