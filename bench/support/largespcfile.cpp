@@ -2,7 +2,7 @@
 
 #include "records/littleendian.h"
 #include "records/spcfloats.h"
-#include "singlefilewriter.h"
+#include "save/singlefilewriter.h"
 
 #include <gsl/narrow>
 

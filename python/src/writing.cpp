@@ -7,11 +7,11 @@
 #include "times.h"
 #include "timestamptext.h"
 
+#include "append/safeappend.h"
 #include "platform/filetime.h"
 #include "platform/unicode.h"
-#include "safeappend.h"
+#include "save/singlefilewriter.h"
 #include "savespectrumparametersspc.h"
-#include "singlefilewriter.h"
 
 #include <optional>
 #include <utility>

@@ -7,9 +7,9 @@
 #include "unitnames.h"
 #include "usererror.h"
 
+#include "append/safeappend.h"
 #include "diagnostics/tavrinexception.h"
 #include "platform/unicode.h"
-#include "safeappend.h"
 #include "savespectrumparametersspc.h"
 #include "stringhelper.h"
 

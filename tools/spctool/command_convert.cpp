@@ -9,12 +9,12 @@
 #include "spectrumsources.h"
 #include "usererror.h"
 
+#include "append/safeappend.h"
 #include "diagnostics/tavrinexception.h"
 #include "platform/filereplace.h"
 #include "platform/unicode.h"
-#include "safeappend.h"
+#include "save/singlefilewriter.h"
 #include "savespectrumparametersspc.h"
-#include "singlefilewriter.h"
 #include "timestamptext.h"
 
 #include <algorithm>

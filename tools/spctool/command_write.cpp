@@ -8,13 +8,13 @@
 #include "unitnames.h"
 #include "usererror.h"
 
+#include "append/safeappend.h"
 #include "binarylog.h"
 #include "diagnostics/tavrinexception.h"
 #include "platform/filetime.h"
 #include "platform/unicode.h"
-#include "safeappend.h"
+#include "save/singlefilewriter.h"
 #include "savespectrumparametersspc.h"
-#include "singlefilewriter.h"
 
 #include <iostream>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "usererror.h"
 
 #include "dax/plugins/quilletspc/spctestsupport.h"
-#include "singlefilewriter.h"
+#include "save/singlefilewriter.h"
 #include "support/raised.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "support/raised.h"
 
 #include "platform/unicode.h"
+#include "save/singlefilewriter.h"
 #include "savespectrumparametersspc.h"
-#include "singlefilewriter.h"
 #include "spctestsupport.h"
 
 #include <gtest/gtest.h>

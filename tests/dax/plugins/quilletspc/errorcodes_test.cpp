@@ -1,9 +1,9 @@
 // The codes that HOST.md promises a host, each raised by the failure it names: the system's cause of a
 // file error is readable through the exception as a Windows error in facility WIN32, beside the user
 // message that the failure raises.
-#include "appender.h"
+#include "append/appender.h"
 #include "quilletspcimpl.h"
-#include "singlefilewriter.h"
+#include "save/singlefilewriter.h"
 #include "spctestsupport.h"
 #include "support/raised.h"
 

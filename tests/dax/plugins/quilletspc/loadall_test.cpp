@@ -3,7 +3,7 @@
 
 #include "diagnostics/tavrinexception.h"
 #include "platform/unicode.h"
-#include "singlefilewriter.h"
+#include "save/singlefilewriter.h"
 #include "spctestsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The save road's helpers on their own: the size rule on a path, and the choice of in-place or safe append.
-#include "savedriver.h"
-#include "singlefilewriter.h"
+#include "save/savedriver.h"
+#include "save/singlefilewriter.h"
 #include "spctestsupport.h"
 #include "support/raised.h"
 

@@ -9,7 +9,7 @@
 #include "platform/rollbackjournal.h"
 #include "platform/unicode.h"
 #include "quilletspcimpl.h"
-#include "singlefilewriter.h"
+#include "save/singlefilewriter.h"
 #include "spctestsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "singlefilewriter.h"
+#include "save/singlefilewriter.h"
 #include "support/raised.h"
 
 #include "diagnostics/tavrinexception.h"

@@ -1,10 +1,10 @@
 // 10,000 appends of 1024-point spectra into one growing file in each spectrum format, next to the raw
 // writes of the same number of bytes at the same offsets, into a file held open, into a file opened for
 // each append, and with the flushes and the saved bytes that make an append survive a kill or power cut.
-#include "appender.h"
+#include "append/appender.h"
 #include "records/spcrecords.h"
+#include "save/singlefilewriter.h"
 #include "savespectrumparametersspc.h"
-#include "singlefilewriter.h"
 
 #include "acquisitionparametersbase.h"
 #include "context.h"

@@ -2,10 +2,10 @@
 // same run: new files with the running index beside the same bytes written durably to new files (the
 // writer syncs the file and its folder), and appends to one file beside a direct Append of the same
 // spectrum, which leaves the save road's own cost on an append (naming, size rule).
-#include "appender.h"
+#include "append/appender.h"
 #include "quilletspcimpl.h"
+#include "save/singlefilewriter.h"
 #include "savespectrumparametersspc.h"
-#include "singlefilewriter.h"
 
 #include "acquisitionparametersbase.h"
 #include "context.h"

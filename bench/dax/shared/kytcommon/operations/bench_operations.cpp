@@ -1,8 +1,8 @@
 // Resampling and unit conversion of a 1024-point spectrum, each beside the raw work on the same data, and
 // resampling at the largest settings with the memory that it takes.
 #include "allocationcounter.h"
+#include "operations/supersampling.h"
 #include "spectrum.h"
-#include "supersampling.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Arbitrary bytes as the file that a spectrum is appended to, in each spectrum format: the append either
 // raises CTavrinException and leaves the bytes as they were, or grows the file; any other exception, a
 // crash, a changed file after a refusal or an allocation beyond the input ends the run.
-#include "appender.h"
+#include "append/appender.h"
 #include "savespectrumparametersspc.h"
 
 #include "context.h"

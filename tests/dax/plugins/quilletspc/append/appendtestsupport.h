@@ -6,8 +6,8 @@
 #include "diagnostics/tavrinexception.h"
 #include "platform/filetime.h"
 #include "records/spcrecords.h"
+#include "save/singlefilewriter.h"
 #include "savespectrumparametersspc.h"
-#include "singlefilewriter.h"
 #include "spectrum.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Several processes append to one file at once while another one reads it.
-#include "appender.h"
-#include "safeappend.h"
+#include "append/appender.h"
+#include "append/safeappend.h"
 #include "spcfilereader.h"
 
 #include "appendtestsupport.h"

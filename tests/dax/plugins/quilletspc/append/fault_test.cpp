@@ -1,7 +1,7 @@
 // Appends whose writes fail part-way: a child process may not grow files beyond a limit, so that the
 // writes of an append fail one after the other as the limit rises.
-#include "appender.h"
-#include "safeappend.h"
+#include "append/appender.h"
+#include "append/safeappend.h"
 
 #include "appendtestsupport.h"
 

@@ -1,4 +1,4 @@
-#include "safeappend.h"
+#include "append/safeappend.h"
 
 #include "appendtestsupport.h"
 

@@ -1,6 +1,6 @@
-#include "safeappend.h"
+#include "append/safeappend.h"
 
-#include "appender.h"
+#include "append/appender.h"
 #include "diagnostics/statedcheck.h"
 #include "diagnostics/tavrinexception.h"
 #include "pathhelper.h"

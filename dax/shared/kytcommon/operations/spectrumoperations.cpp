@@ -1,8 +1,8 @@
 #include "spectrum.h"
 
+#include "operations/supersampling.h"
 #include "polynomial.h"
 #include "resamplingparametersoperations.h"
-#include "supersampling.h"
 
 #include "diagnostics/tavrinexception.h"
 

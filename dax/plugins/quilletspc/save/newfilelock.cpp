@@ -1,4 +1,4 @@
-#include "newfilelock.h"
+#include "save/newfilelock.h"
 
 #include "diagnostics/tavrinexception.h"
 

@@ -1,4 +1,4 @@
-#include "appendtarget.h"
+#include "append/appendtarget.h"
 
 #include "diagnostics/tavrinexception.h"
 #include "usermessages.h"

@@ -1,4 +1,4 @@
-#include "singlefilewriter.h"
+#include "save/singlefilewriter.h"
 
 #include "binarylog.h"
 #include "conversion/codemaps.h"

@@ -1,4 +1,4 @@
-#include "supersampling.h"
+#include "operations/supersampling.h"
 
 #include "polynomial.h"
 

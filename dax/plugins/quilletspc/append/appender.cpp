@@ -1,6 +1,6 @@
-#include "appender.h"
+#include "append/appender.h"
 
-#include "appendtarget.h"
+#include "append/appendtarget.h"
 
 #include "conversion/codemaps.h"
 #include "diagnostics/checksite.h"
