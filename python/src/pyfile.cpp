@@ -6,7 +6,7 @@
 #include "interruptible.h"
 #include "paths.h"
 #include "pyspectrum.h"
-#include "spcfilekind.h"
+#include "spckind.h"
 
 #include "anyspcreader.h"
 #include "diagnostics/tavrinexceptiontype.h"
@@ -50,16 +50,16 @@ LoadedFile LoadFile(const std::string& path, const bool* stop) {
             throw;
         }
         // A file that is no SPC file at all gets the other reader's word for it, which says so.
-        const Spctool::SpcKind kind = Spctool::SpcFileKindOf(path).kind;
+        const Tavrin::Kyt::QuilletSpc::SpcKind kind = Tavrin::Kyt::QuilletSpc::SpcKindOfFile(name).kind;
         std::optional<AnySpcFile> any;
         try {
             any = Tavrin::Kyt::QuilletSpc::ReadAnySpc(name);
         } catch (const Tavrin::CTavrinException&) {
-            if (kind != Spctool::SpcKind::Own) {
+            if (kind != Tavrin::Kyt::QuilletSpc::SpcKind::Own) {
                 throw;
             }
         }
-        if (!any || (kind == Spctool::SpcKind::Own && !any->integerY)) {
+        if (!any || (kind == Tavrin::Kyt::QuilletSpc::SpcKind::Own && !any->integerY)) {
             throw;
         }
         file.any = std::make_shared<const AnySpcFile>(std::move(*any));

@@ -6,6 +6,7 @@
 #include "platform/unicode.h"
 #include "records/spclayout.h"
 #include "spcfilereader.h"
+#include "spckind.h"
 
 #include <filesystem>
 
@@ -15,53 +16,39 @@ namespace {
 
 using namespace Tavrin::Kyt::QuilletSpc;
 
-constexpr std::uint8_t c_oldFormatVersionByte = 0x4D;
-constexpr std::uint8_t c_bigEndianVersionByte = 0x4C;
-
-SpcFileKind Other(std::string what) {
-    return {SpcKind::Other, std::move(what)};
+// What sets the file apart, in the user's words.
+std::string Words(SpcDifference difference, const SpcMainHeader& h, std::uint64_t fileSize) {
+    switch (difference) {
+    case SpcDifference::None:
+        return {};
+    case SpcDifference::OldFormat:
+        return "of the old format";
+    case SpcDifference::BigEndian:
+        return "of the new format written big-endian";
+    case SpcDifference::CutShort:
+        return "cut short: " + std::to_string(fileSize) + " bytes, less than its " +
+               std::to_string(SpcMainHeader::c_size) + "-byte main header";
+    case SpcDifference::IntegerY:
+        return "with integer Y values";
+    case SpcDifference::ExperimentType:
+        return "of experiment type " + std::to_string(h.fexper);
+    case SpcDifference::XUnit:
+        return "with X in " + SpcXzwUnit(h.fxtype).name;
+    case SpcDifference::YUnit:
+        return "with Y in " + SpcYUnit(h.fytype).name;
+    case SpcDifference::WPlanes:
+        return "with W planes";
+    case SpcDifference::NoSubfileCount:
+        return "that counts no sub-file";
+    }
+    return {};
 }
 
 } // namespace
 
 SpcFileKind SpcFileKindOf(const SpcMainHeader& h, std::uint64_t fileSize) {
-    if (fileSize < 2) {
-        return {};
-    }
-    switch (h.fversn) {
-    case c_newFormatVersion:
-        break;
-    case c_oldFormatVersionByte:
-        return Other("of the old format");
-    case c_bigEndianVersionByte:
-        return {SpcKind::BigEndian, "of the new format written big-endian"};
-    default:
-        return {};
-    }
-    if (fileSize < SpcMainHeader::c_size) {
-        return {SpcKind::CutShort, "cut short: " + std::to_string(fileSize) + " bytes, less than its " +
-                                       std::to_string(SpcMainHeader::c_size) + "-byte main header"};
-    }
-    if (h.fexp != c_floatExponent) {
-        return Other("with integer Y values");
-    }
-    if (h.fexper != SPCGEN && h.fexper != SPCNIR) {
-        return Other("of experiment type " + std::to_string(h.fexper));
-    }
-    if (!KnownXUnit(h.fxtype)) {
-        return Other("with X in " + SpcXzwUnit(h.fxtype).name);
-    }
-    if (!KnownYUnit(h.fytype)) {
-        return Other("with Y in " + SpcYUnit(h.fytype).name);
-    }
-    if (h.fwplanes > 1 || h.fwinc != 0) {
-        return Other("with W planes");
-    }
-    // Older writers leave the count of a single spectrum at 0.
-    if (h.fnsub == 0) {
-        return Other("that counts no sub-file");
-    }
-    return {SpcKind::Own, {}};
+    const SpcKindFinding finding = SpcKindOf(h, fileSize);
+    return {finding.kind, Words(finding.difference, h, fileSize)};
 }
 
 SpcFileKind SpcFileKindOf(const std::string& path) {

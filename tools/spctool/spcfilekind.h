@@ -5,23 +5,14 @@
 
 #include "enumerations.h"
 #include "records/spcrecords.h"
+#include "spckind.h"
 
 #include <optional>
 #include <string>
 
 namespace Spctool {
 
-enum class SpcKind {
-    NotSpc,
-    // The module's own kind: float Y values, the new format, its experiment types, units and W planes.
-    Own,
-    // Read by the reader of every variant, not by LoadAll.
-    Other,
-    // The new format written big-endian, which no reader here reads.
-    BigEndian,
-    // The new format's version byte over fewer bytes than its main header.
-    CutShort,
-};
+using Tavrin::Kyt::QuilletSpc::SpcKind;
 
 struct SpcFileKind {
     SpcKind kind = SpcKind::NotSpc;
