@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Times `spctool load-all --summary` beside the independent reader spc-parser on the same generated file
-# of 10,000 sub-files of 1024 points over a common X array (41 MB), best of three runs each, and prints
-# the ratio. Needs a release build of spctool and spc-parser (scripts/install-dependencies.sh).
-# Usage: bench/loadall_vs_spcparser.sh [SPCTOOL]
+# Times `spctool load-all --summary` beside its floor (bench_readfloor: the file read whole and every Y value
+# widened to a double, with huge pages the same way as spctool asks for them) and beside the independent
+# reader spc-parser, on the same generated file of 10,000 sub-files of 1024 points over a common X array
+# (41 MB): best of three whole-process runs each, with the peak memory of that run (/usr/bin/time -v).
+# Prints the ratios. Needs a release build of spctool and the benchmarks, and spc-parser
+# (scripts/install-dependencies.sh).
+# Usage: bench/loadall_vs_spcparser.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-spctool=${1:-build/release/tools/spctool/spctool}
+build=${1:-build/release}
+spctool=$build/tools/spctool/spctool
+floor=$build/bench/tools/spctool/bench_readfloor
 modules=$PWD/tests/interop/node_modules
 [ -x "$spctool" ] || { echo "no spctool at $spctool: build the release preset first" >&2; exit 1; }
+[ -x "$floor" ] || { echo "no bench_readfloor at $floor: build the release preset first" >&2; exit 1; }
 [ -d "$modules/spc-parser" ] || { echo "spc-parser is not installed: run scripts/install-dependencies.sh" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -44,26 +50,31 @@ for (let s = 0; s < subfiles; s++) {
 fs.writeFileSync(process.argv[2], Buffer.concat(parts));
 EOF
 
-best() {
-  local best_time=
+# Best elapsed seconds and the peak resident kilobytes of that run, of three runs.
+measure() {
+  local best= best_kb=
   for _ in 1 2 3; do
-    local start end elapsed
-    start=$(date +%s.%N)
-    "$@" >/dev/null
-    end=$(date +%s.%N)
-    elapsed=$(echo "$end - $start" | bc -l)
-    if [ -z "$best_time" ] || [ "$(echo "$elapsed < $best_time" | bc -l)" = 1 ]; then
-      best_time=$elapsed
+    local report seconds kb
+    report=$(/usr/bin/time -v "$@" 2>&1 >/dev/null)
+    seconds=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' <<<"$report")
+    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' <<<"$report")
+    if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc -l)" = 1 ]; then
+      best=$seconds best_kb=$kb
     fi
   done
-  echo "$best_time"
+  echo "$best $best_kb"
 }
 
 # spc-parser reads the file and parses it; nothing is printed, so its time is its reading alone.
-ours=$(best "$spctool" load-all --summary "$file")
-theirs=$(best env NODE_PATH="$modules" node -e \
+read -r ours_s ours_kb < <(measure "$spctool" load-all --summary "$file")
+read -r floor_s floor_kb < <(measure env GLIBC_TUNABLES=glibc.malloc.hugetlb=1 "$floor" "$file" 1024)
+read -r theirs_s theirs_kb < <(measure env NODE_PATH="$modules" node -e \
   "require('spc-parser').parse(require('node:fs').readFileSync(process.argv[1]))" "$file")
-printf 'file: %s bytes, 10000 sub-files x 1024 points\n' "$(stat -c %s "$file")"
-printf 'spctool load-all --summary: %.3f s\n' "$ours"
-printf 'spc-parser parse:           %.3f s\n' "$theirs"
-printf 'ratio (spc-parser / spctool): %.2f\n' "$(echo "$theirs / $ours" | bc -l)"
+y_kb=$((10000 * 1024 * 8 / 1024))
+printf 'file: %s bytes, 10000 sub-files x 1024 points; Y as doubles %d kB\n' "$(stat -c %s "$file")" "$y_kb"
+printf 'spctool load-all --summary:   %.3f s, peak %d kB\n' "$ours_s" "$ours_kb"
+printf 'floor (read, widen):          %.3f s, peak %d kB\n' "$floor_s" "$floor_kb"
+printf 'spc-parser parse:             %.3f s, peak %d kB\n' "$theirs_s" "$theirs_kb"
+printf 'time ratio (load-all / floor):      %.2f\n' "$(echo "$ours_s / $floor_s" | bc -l)"
+printf 'speed ratio (spc-parser / load-all): %.2f\n' "$(echo "$theirs_s / $ours_s" | bc -l)"
+printf 'memory ratio (load-all peak / Y doubles): %.2f\n' "$(echo "$ours_kb / $y_kb" | bc -l)"

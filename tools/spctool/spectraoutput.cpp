@@ -8,9 +8,11 @@
 #include "stringhelper.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,20 +77,43 @@ std::string Short(double value) {
     return text;
 }
 
-// The smallest and the largest of the values that are numbers; NaN for both when none is.
+// The smallest and the largest of the values that are numbers; NaN for both when none is. Of zeros of
+// both signs, the first in the values is the one given, as a plain pass from the front would give it.
 std::pair<double, double> Extremes(const std::vector<double>& values) {
     const auto first = std::find_if(values.begin(), values.end(), [](double v) { return !std::isnan(v); });
     if (first == values.end()) {
         return {NAN, NAN};
     }
-    double smallest = *first;
-    double largest = *first;
-    // A NaN compares false and is passed over; without a branch, so that the loop keeps pace with memory.
-    for (auto value = first; value != values.end(); ++value) {
-        smallest = *value < smallest ? *value : smallest;
-        largest = *value > largest ? *value : largest;
+    // Lanes that do not wait for one another, so that the loop keeps pace with memory; a NaN compares
+    // false and is passed over, without a branch.
+    constexpr std::size_t c_lanes = 8;
+    std::array<double, c_lanes> smallest;
+    std::array<double, c_lanes> largest;
+    smallest.fill(*first);
+    largest.fill(*first);
+    const std::span<const double> rest(first, values.end());
+    const std::size_t whole = rest.size() - rest.size() % c_lanes;
+    for (std::size_t i = 0; i < whole; i += c_lanes) {
+        for (std::size_t lane = 0; lane < c_lanes; ++lane) {
+            const double value = rest[i + lane];
+            smallest[lane] = value < smallest[lane] ? value : smallest[lane];
+            largest[lane] = value > largest[lane] ? value : largest[lane];
+        }
     }
-    return {smallest, largest};
+    for (std::size_t i = whole; i < rest.size(); ++i) {
+        smallest[0] = rest[i] < smallest[0] ? rest[i] : smallest[0];
+        largest[0] = rest[i] > largest[0] ? rest[i] : largest[0];
+    }
+    double low = *std::min_element(smallest.begin(), smallest.end());
+    double high = *std::max_element(largest.begin(), largest.end());
+    const auto firstZero = [&rest] { return *std::find(rest.begin(), rest.end(), 0.0); };
+    if (low == 0.0) {
+        low = firstZero();
+    }
+    if (high == 0.0) {
+        high = firstZero();
+    }
+    return {low, high};
 }
 
 // index, points, first and last X, smallest and largest Y, time stamp, temperature; then the total.

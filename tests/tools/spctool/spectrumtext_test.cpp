@@ -1,4 +1,5 @@
 #include "inputerror.h"
+#include "spectraoutput.h"
 #include "spectrumtext.h"
 #include "unitnames.h"
 #include "usererror.h"
@@ -10,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <string>
 
 namespace Spctool {
 namespace {
@@ -305,6 +308,34 @@ TEST(SpectrumText, FilesWithAByteOrderMarkAndMalformedJson) {
     const auto nan = (folder.Path() / "nan.csv").string();
     EXPECT_EQ(WhatOf<UserError>([&] { ReadSpectraFile(nan, {}); }),
               nan + ":3: holds \"nan\", which is no finite number; spctool takes none from CSV: 2,nan");
+}
+
+TEST(Summary, GivesTheSmallestAndLargestYAndTheFirstZeroOfEitherSign) {
+    const struct {
+        const char* ys;
+        const char* range;
+    } cases[] = {
+        {"5,-2,9,3,7,1,8,4,6,0,2", "Y -2 to 9"},
+        {"0,-0,0,-0,0,-0,0,-0,0,-0,0", "Y 0 to 0"},
+        {"-0,0,-0,0,-0,0,-0,0,-0,0", "Y -0 to -0"},
+        {"3,3,3,3,3,3,3,3,3,-0,0,3", "Y -0 to 3"},
+        // A zero of one sign late in one part of the values, of the other early in another.
+        {"1,1,-0,1,1,1,1,1,1,0,1", "Y -0 to 1"},
+    };
+    for (const auto& c : cases) {
+        std::string csv = "x,y\n";
+        std::string ys = c.ys;
+        for (std::size_t k = 0, start = 0; start <= ys.size(); ++k) {
+            const std::size_t end = std::min(ys.find(',', start), ys.size());
+            csv += std::to_string(k + 1) + "," + ys.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        ToolSpectra spectra;
+        spectra.spectra = FromCsv(csv);
+        std::ostringstream out;
+        WriteSpectra(out, spectra, SpectraForm::Summary);
+        EXPECT_NE(out.str().find(c.range), std::string::npos) << c.ys << ": " << out.str();
+    }
 }
 
 } // namespace
