@@ -50,20 +50,8 @@ for (let s = 0; s < subfiles; s++) {
 fs.writeFileSync(process.argv[2], Buffer.concat(parts));
 EOF
 
-# Best elapsed seconds and the peak resident kilobytes of that run, of three runs.
-measure() {
-  local best= best_kb=
-  for _ in 1 2 3; do
-    local report seconds kb
-    report=$(/usr/bin/time -v "$@" 2>&1 >/dev/null)
-    seconds=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' <<<"$report")
-    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' <<<"$report")
-    if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc -l)" = 1 ]; then
-      best=$seconds best_kb=$kb
-    fi
-  done
-  echo "$best $best_kb"
-}
+# measure COMMAND...: best seconds and peak kB of three runs.
+source bench/support/measure.sh
 
 # spc-parser reads the file and parses it; nothing is printed, so its time is its reading alone.
 read -r ours_s ours_kb < <(measure "$spctool" load-all --summary "$file")

@@ -41,24 +41,12 @@ y = np.fromfile(sys.argv[1], dtype=record, offset=512 + 4 * 1024)['y'].astype(np
 assert y.shape == (10000, 1024)"
 bare="import numpy"
 
-# Best elapsed seconds and the peak resident kilobytes of that run, of three runs.
-measure() {
-  local best= best_kb=
-  for _ in 1 2 3; do
-    local report seconds kb
-    report=$(/usr/bin/time -v "$python" -c "$1" "$file" 2>&1 >/dev/null)
-    seconds=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' <<<"$report")
-    kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' <<<"$report")
-    if [ -z "$best" ] || [ "$(echo "$seconds < $best" | bc -l)" = 1 ]; then
-      best=$seconds best_kb=$kb
-    fi
-  done
-  echo "$best $best_kb"
-}
+# measure COMMAND...: best seconds and peak kB of three runs.
+source bench/support/measure.sh
 
-read -r ours_s ours_kb < <(measure "$ours")
-read -r floor_s floor_kb < <(measure "$floor")
-read -r bare_s bare_kb < <(measure "$bare")
+read -r ours_s ours_kb < <(measure "$python" -c "$ours" "$file")
+read -r floor_s floor_kb < <(measure "$python" -c "$floor" "$file")
+read -r bare_s bare_kb < <(measure "$python" -c "$bare" "$file")
 y_kb=$((10000 * 1024 * 8 / 1024))
 printf 'file: %s bytes, 10000 sub-files x 1024 points; Y as doubles %d kB\n' "$(stat -c %s "$file")" "$y_kb"
 printf 'quilletspc.read:              %.3f s, peak %d kB\n' "$ours_s" "$ours_kb"

@@ -101,6 +101,20 @@ std::size_t SpcFileReader::ReadAt(std::uint64_t offset, std::span<std::byte> buf
         std::copy_n(m_prefix.begin() + gsl::narrow<std::ptrdiff_t>(offset), count, buffer.begin());
         return count;
     }
+    if (count < c_windowSize) {
+        const auto inWindow = [&] {
+            return offset >= m_windowOffset && offset + count <= m_windowOffset + m_windowLength;
+        };
+        if (!inWindow()) {
+            FillWindow(offset);
+        }
+        // A window that ends short (a file cut by a program that ignores the lock) leaves the read below.
+        if (inWindow()) {
+            std::copy_n(m_window.begin() + gsl::narrow<std::ptrdiff_t>(offset - m_windowOffset), count,
+                        buffer.begin());
+            return count;
+        }
+    }
     const std::size_t got = ReadFully(m_lock.File(), m_fileName, offset, buffer.first(count));
     if (!m_pending) {
         return got;
@@ -108,6 +122,21 @@ std::size_t SpcFileReader::ReadAt(std::uint64_t offset, std::span<std::byte> buf
     // The journal's regions hold whatever of the old length the file lacks now.
     ApplyPending(offset, buffer.first(count));
     return count;
+}
+
+void SpcFileReader::FillWindow(std::uint64_t offset) const {
+    const std::size_t wanted =
+        gsl::narrow<std::size_t>(std::min<std::uint64_t>(c_windowSize, m_size - offset));
+    m_window.resize(c_windowSize);
+    m_windowOffset = offset;
+    m_windowLength = 0;
+    const auto window = std::span(m_window).first(wanted);
+    m_windowLength = ReadFully(m_lock.File(), m_fileName, offset, window);
+    if (m_pending) {
+        // The journal's regions hold whatever of the old length the file lacks now.
+        ApplyPending(offset, window);
+        m_windowLength = wanted;
+    }
 }
 
 void SpcFileReader::RequireBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const {

@@ -60,6 +60,9 @@ private:
     // The start of the file, read at once: the headers and the log block of a small file lie in it, so
     // that a load reads such a file with one call.
     static constexpr std::size_t c_prefixSize = 32 * 1024;
+    // Smaller reads beyond the start go through a window read ahead in this size, so that the thousands
+    // of sub-files of a large file take few calls.
+    static constexpr std::size_t c_windowSize = 1024 * 1024;
 
     SpcFileReader(std::wstring fileName,
                   std::pair<Platform::FileLock, std::optional<Platform::JournalContent>> opened);
@@ -68,6 +71,8 @@ private:
     void ApplyPending(std::uint64_t offset, std::span<std::byte> buffer) const;
     // Fills buffer from offset as far as the file goes; returns the number of bytes read.
     std::size_t ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const;
+    // Reads the window from offset on; it holds fewer bytes where the file ends first.
+    void FillWindow(std::uint64_t offset) const;
     [[noreturn]] void RaiseCutShort(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
 
     std::wstring m_fileName;
@@ -76,6 +81,10 @@ private:
     std::uint64_t m_size = 0;
     std::array<std::byte, c_prefixSize> m_prefix;
     std::size_t m_prefixLength = 0;
+    // Filled by const reads: a cache of the file's bytes, which the reader does not change.
+    mutable std::vector<std::byte> m_window;
+    mutable std::uint64_t m_windowOffset = 0;
+    mutable std::size_t m_windowLength = 0;
 };
 
 } // namespace Tavrin::Kyt::QuilletSpc

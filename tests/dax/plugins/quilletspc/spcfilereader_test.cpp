@@ -1,0 +1,82 @@
+#include "spcfilereader.h"
+
+#include "diagnostics/tavrinexception.h"
+#include "spctestsupport.h"
+#include "support/raised.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Tavrin::Kyt::QuilletSpc {
+namespace {
+
+using Testing::TempFolder;
+using Testing::WriteBytes;
+
+// Bytes that tell their offset: no two nearby windows hold the same run.
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    }
+    return bytes;
+}
+
+std::string Text(const std::vector<std::byte>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+TEST(SpcFileReader, ReadsAnyRangeOfALargeFileAsItStands) {
+    const TempFolder folder;
+    constexpr std::size_t c_size = 3 * 1024 * 1024 + 12345;
+    const std::string content = Pattern(c_size);
+    WriteBytes(folder / "large.spc", content);
+    const SpcFileReader file(folder.File("large.spc"));
+    ASSERT_EQ(file.Size(), c_size);
+    // Within the start, across its end, within a read-ahead, across its end, backwards, one larger than a
+    // read-ahead, and the last bytes.
+    const struct {
+        std::uint64_t offset;
+        std::uint64_t count;
+    } reads[] = {
+        {0, 512},
+        {32 * 1024 - 10, 20},
+        {40000, 4096},
+        {40000 + 1024 * 1024 - 100, 200},
+        {50000, 16},
+        {2 * 1024 * 1024, 1},
+        {100, 2 * 1024 * 1024},
+        {c_size - 7, 7},
+        {1024 * 1024, 4096},
+    };
+    for (const auto& r : reads) {
+        EXPECT_EQ(Text(file.ReadBytes(r.offset, r.count, L"a part")), content.substr(r.offset, r.count))
+            << r.offset << " " << r.count;
+    }
+    EXPECT_EQ(Text(file.ReadBytesUpToEnd(c_size - 3, 100)), content.substr(c_size - 3));
+    EXPECT_NE(
+        TestSupport::MessageOf([&] { file.ReadBytes(c_size - 3, 4, L"the end"); }).find(L"is cut short"),
+        std::wstring::npos);
+}
+
+TEST(SpcFileReader, AFileCutAfterOpeningEndsWhereTheReadsFindItsEnd) {
+    const TempFolder folder;
+    constexpr std::size_t c_size = 2 * 1024 * 1024;
+    const std::string content = Pattern(c_size);
+    WriteBytes(folder / "cut.spc", content);
+    const SpcFileReader file(folder.File("cut.spc"));
+    // A program that ignores the lock cuts the file.
+    std::filesystem::resize_file(folder / "cut.spc", 100000);
+    EXPECT_EQ(Text(file.ReadBytes(50000, 1000, L"a part")), content.substr(50000, 1000));
+    EXPECT_NE(TestSupport::MessageOf([&] { file.ReadBytes(99000, 4096, L"a part"); }).find(L"is cut short"),
+              std::wstring::npos);
+    EXPECT_EQ(file.ReadBytesUpToEnd(1500000, 10).size(), 0U);
+}
+
+} // namespace
+} // namespace Tavrin::Kyt::QuilletSpc
