@@ -105,7 +105,9 @@ std::size_t SpcFileReader::ReadAt(std::uint64_t offset, std::span<std::byte> buf
         const auto inWindow = [&] {
             return offset >= m_windowOffset && offset + count <= m_windowOffset + m_windowLength;
         };
-        if (!inWindow()) {
+        // The window only moves forward: a read behind it goes to the file, so that parts placed in
+        // reverse by a directory are read once each, not a window for each.
+        if (!inWindow() && (m_windowLength == 0 || offset >= m_windowOffset)) {
             FillWindow(offset);
         }
         // A window that ends short (a file cut by a program that ignores the lock) leaves the read below.

@@ -58,6 +58,10 @@ TEST(SpcFileReader, ReadsAnyRangeOfALargeFileAsItStands) {
         EXPECT_EQ(Text(file.ReadBytes(r.offset, r.count, L"a part")), content.substr(r.offset, r.count))
             << r.offset << " " << r.count;
     }
+    // Backwards in steps, as a directory may place sub-files.
+    for (std::uint64_t offset = 2 * 1024 * 1024; offset > 340000; offset -= 300000) {
+        EXPECT_EQ(Text(file.ReadBytes(offset, 4096, L"a part")), content.substr(offset, 4096)) << offset;
+    }
     EXPECT_EQ(Text(file.ReadBytesUpToEnd(c_size - 3, 100)), content.substr(c_size - 3));
     EXPECT_NE(
         TestSupport::MessageOf([&] { file.ReadBytes(c_size - 3, 4, L"the end"); }).find(L"is cut short"),
