@@ -90,9 +90,9 @@ template <std::size_t N> std::string TextUpToNul(const std::array<char, N>& fiel
     return std::string(text.substr(0, text.find('\0')));
 }
 
-// The bytes of a file, in memory or read through a window that moves forward with the reads, so that a
-// large file passes through a small buffer. Every read is checked: nothing lies beyond the end. A span
-// that At gives is valid until the next At or UpToEnd.
+// The bytes of a file, in memory or read through the reader, whose read-ahead window makes the many small
+// reads of a large file cheap. Every read is checked: nothing lies beyond the end. A span that At gives is
+// valid until the next At or UpToEnd.
 class FileBytes {
 public:
     FileBytes(std::span<const std::byte> bytes, std::wstring_view name)
@@ -125,43 +125,26 @@ public:
                                 : Bytes(offset, std::min(count, m_size - offset));
     }
 
-    // The window starts again from the next read, wherever it lies.
-    void ForgetWindow() noexcept { m_windowLength = 0; }
+    // The reader's window starts again from the next read, wherever it lies.
+    void ForgetWindow() const noexcept {
+        if (m_reader != nullptr) {
+            m_reader->ForgetWindow();
+        }
+    }
 
     const std::wstring& Name() const noexcept { return m_name; }
 
 private:
-    // As large as the blocks in which a plain read of the file goes fastest.
-    static constexpr std::uint64_t c_windowSize = 1024 * 1024;
-
-    // Bytes that the file holds. A read behind the window goes to a buffer of its own, so that reads that
-    // jump back and forth read each byte they name once, never a whole window for each.
+    // Bytes that the file holds.
     std::span<const std::byte> Bytes(std::uint64_t offset, std::uint64_t count) {
         if (m_reader == nullptr) {
             return m_bytes.subspan(gsl::narrow<std::size_t>(offset), gsl::narrow<std::size_t>(count));
         }
-        const std::uint64_t windowEnd = m_windowOffset + m_windowLength;
-        if (m_windowLength != 0 && offset >= m_windowOffset && offset + count <= windowEnd) {
-            return std::span(m_window).subspan(gsl::narrow<std::size_t>(offset - m_windowOffset),
-                                               gsl::narrow<std::size_t>(count));
-        }
-        if (m_windowLength != 0 && offset < m_windowOffset) {
-            return Read(m_behind, offset, count);
-        }
-        const std::uint64_t length = std::min(std::max(count, c_windowSize), m_size - offset);
-        const auto bytes = Read(m_window, offset, length);
-        m_windowOffset = offset;
-        m_windowLength = length;
-        return bytes.first(gsl::narrow<std::size_t>(count));
-    }
-
-    std::span<const std::byte> Read(std::vector<std::byte>& buffer, std::uint64_t offset,
-                                    std::uint64_t count) {
         const auto size = gsl::narrow<std::size_t>(count);
-        if (buffer.size() < size) {
-            buffer.resize(size);
+        if (m_buffer.size() < size) {
+            m_buffer.resize(size);
         }
-        const auto bytes = std::span(buffer).first(size);
+        const auto bytes = std::span(m_buffer).first(size);
         m_reader->ReadInto(offset, bytes, L"the bytes to read");
         return bytes;
     }
@@ -170,10 +153,7 @@ private:
     const SpcFileReader* m_reader = nullptr;
     std::uint64_t m_size = 0;
     std::wstring m_name;
-    std::vector<std::byte> m_window;
-    std::uint64_t m_windowOffset = 0;
-    std::uint64_t m_windowLength = 0;
-    std::vector<std::byte> m_behind;
+    std::vector<std::byte> m_buffer;
 };
 
 // count records of each bytes; a product beyond 64 bits counts as the largest size, which no file holds.

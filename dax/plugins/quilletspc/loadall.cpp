@@ -279,6 +279,8 @@ private:
             m_directory = DecodeDirectory(m_file.ReadBytes(
                 *directoryOffset, std::uint64_t{m_header.fnsub} * SpcSubfileDirectoryEntry::c_size,
                 L"the sub-file directory"));
+            // The directory usually follows the sub-files.
+            m_file.ForgetWindow();
         }
         CheckConditionStatedAt(m_site, !m_x || m_x->empty() || m_directory.empty(),
                                "xData.empty() || subfileDirectory.empty()");

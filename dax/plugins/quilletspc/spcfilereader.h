@@ -55,6 +55,10 @@ public:
     std::vector<std::byte> ReadBytesUpToEnd(std::uint64_t offset, std::uint64_t count) const;
     // Raises CTavrinException naming what, when the file does not hold count bytes from offset.
     void RequireBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
+    // The read-ahead window starts again from the next read, wherever it lies: for a caller that goes back
+    // to read in order again, as from a directory to the sub-files in front of it. Otherwise the window
+    // only moves forward.
+    void ForgetWindow() const noexcept { m_windowLength = 0; }
 
 private:
     // The start of the file, read at once: the headers and the log block of a small file lie in it, so

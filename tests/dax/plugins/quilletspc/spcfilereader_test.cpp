@@ -62,6 +62,10 @@ TEST(SpcFileReader, ReadsAnyRangeOfALargeFileAsItStands) {
     for (std::uint64_t offset = 2 * 1024 * 1024; offset > 340000; offset -= 300000) {
         EXPECT_EQ(Text(file.ReadBytes(offset, 4096, L"a part")), content.substr(offset, 4096)) << offset;
     }
+    // A window started again where the reads go back to.
+    file.ForgetWindow();
+    EXPECT_EQ(Text(file.ReadBytes(40000, 4096, L"a part")), content.substr(40000, 4096));
+    EXPECT_EQ(Text(file.ReadBytes(44096, 8192, L"a part")), content.substr(44096, 8192));
     EXPECT_EQ(Text(file.ReadBytesUpToEnd(c_size - 3, 100)), content.substr(c_size - 3));
     EXPECT_NE(
         TestSupport::MessageOf([&] { file.ReadBytes(c_size - 3, 4, L"the end"); }).find(L"is cut short"),
