@@ -54,9 +54,9 @@ float ZTime(const Spectrum& spectrum, std::uint64_t reference) noexcept {
 
 // The directory of a file with own X arrays but none yet, built from its sub-file headers; a file being
 // converted has its one header behind its common X array.
-std::vector<SpcSubfileDirectoryEntry>
-DirectoryFromHeaders(const AppendTarget& file, const SpcMainHeader& mainHeader, const CheckSite& site) {
-    const SpcLayout layout(mainHeader, c_floatSize);
+std::vector<SpcSubfileDirectoryEntry> DirectoryFromHeaders(const AppendTarget& file,
+                                                           const SpcMainHeader& mainHeader,
+                                                           const SpcLayout& layout, const CheckSite& site) {
     std::vector<SpcSubfileDirectoryEntry> directory;
     std::uint64_t offset = SpcMainHeader::c_size;
     for (std::uint64_t i = 0; i < mainHeader.fnsub; ++i) {
@@ -170,6 +170,7 @@ struct AppendPlan {
     std::uint64_t subfileSize = 0;
     std::uint64_t directoryOffset = 0;
     std::uint64_t newLogOffset = 0;
+    std::uint64_t firstSubfileOffset = 0;
     std::uint64_t lastSubfileOffset = 0;
     // What the new sub-file displaces, from its place to the end: the old directory and the log block.
     std::span<const std::byte> replaced;
@@ -216,6 +217,7 @@ AppendPlan PlanAppend(AppendTarget& file, const SpcMainHeader& mainHeader, const
     // begins with the last sub-file when its Z time decides the order flags.
     plan.subfileOffset = ownX && hasDirectory ? oldCount : logOffset;
     const bool lastZFromHeader = subfileCount > 1 && !(mainHeader.ftflgs & TRANDM) && !ownX;
+    plan.firstSubfileOffset = oldLayout.FirstSubfileOffset();
     plan.lastSubfileOffset = logOffset - oldLayout.SubfileSize(oldCount);
     const std::uint64_t readFrom = lastZFromHeader ? plan.lastSubfileOffset : plan.subfileOffset;
     plan.replaced = file.ReadToEnd(readFrom).subspan(plan.subfileOffset - readFrom);
@@ -244,7 +246,7 @@ AppendPlan PlanAppend(AppendTarget& file, const SpcMainHeader& mainHeader, const
     plan.zTime = ZTime(spectrum, reference);
 
     if (ownX && !hasDirectory) {
-        plan.builtDirectory = DirectoryFromHeaders(file, mainHeader, site);
+        plan.builtDirectory = DirectoryFromHeaders(file, mainHeader, oldLayout, site);
     }
     plan.subfileSize = SpcSubfileHeader::c_size + (ownX ? 8 : 4) * std::uint64_t{count};
     plan.directoryOffset = plan.subfileOffset + plan.subfileSize;
@@ -279,9 +281,7 @@ SpcMainHeader NewMainHeader(const AppendTarget& file, const SpcMainHeader& mainH
             first = entry(0).ssftime;
             last = entry(subfileCount - 1).ssftime;
         } else {
-            first = file.ReadRecordOrZeros<SpcSubfileHeader>(
-                            SpcLayout(mainHeader, c_floatSize).FirstSubfileOffset())
-                        .subtime;
+            first = file.ReadRecordOrZeros<SpcSubfileHeader>(plan.firstSubfileOffset).subtime;
             last = file.ReadRecordOrZeros<SpcSubfileHeader>(plan.lastSubfileOffset).subtime;
         }
         if ((last > first && plan.zTime < last) || (first > last && plan.zTime > last)) {
