@@ -13,10 +13,11 @@ namespace Tavrin::Kyt::QuilletSpc {
 
 namespace {
 
-Platform::FileLock OpenLocked(const std::wstring& fileName, Platform::FileAccess access,
+Platform::FileLock OpenLocked(Platform::FileTarget target, Platform::FileAccess access,
                               Platform::LockKind kind, std::error_code& error) {
-    auto lock =
-        Platform::FileLock::Open(fileName, access, Platform::FileDisposition::OpenExisting, kind, error);
+    const std::wstring fileName = target.name;
+    auto lock = Platform::FileLock::Open(std::move(target), access, Platform::FileDisposition::OpenExisting,
+                                         kind, error);
     // A folder, pipe or device opens but is no file to read.
     if (!lock.has_value() || !lock->Status().regular) {
         RaiseUserMessage(UserMessage::CannotOpenForReading, fileName, error);
@@ -29,22 +30,24 @@ Platform::FileLock OpenLocked(const std::wstring& fileName, Platform::FileAccess
 std::pair<Platform::FileLock, std::optional<Platform::JournalContent>>
 OpenForReading(const std::wstring& fileName) {
     std::error_code error;
-    auto lock = OpenLocked(fileName, Platform::FileAccess::Read, Platform::LockKind::Shared, error);
+    auto lock = OpenLocked(Platform::TargetOf(fileName), Platform::FileAccess::Read,
+                           Platform::LockKind::Shared, error);
     // Looked for under the shared lock, so that no append can be under way.
-    if (!Platform::ReadInterruptedAppend(lock.File(), fileName)) {
+    if (!Platform::ReadInterruptedAppend(lock)) {
         return {std::move(lock), std::nullopt};
     }
+    const Platform::FileTarget target = lock.Target();
     { const Platform::FileLock released = std::move(lock); }
-    auto writer = Platform::FileLock::Open(fileName, Platform::FileAccess::ReadWrite,
+    auto writer = Platform::FileLock::Open(target, Platform::FileAccess::ReadWrite,
                                            Platform::FileDisposition::OpenExisting,
                                            Platform::LockKind::Exclusive, error);
     if (writer.has_value() && writer->Status().regular) {
-        Platform::RollBackInterruptedAppend(*writer, fileName);
+        Platform::RollBackInterruptedAppend(*writer);
         return {std::move(*writer), std::nullopt};
     }
     // A reader that may not write the file reads it as the roll-back would leave it, and leaves it alone.
-    lock = OpenLocked(fileName, Platform::FileAccess::Read, Platform::LockKind::Shared, error);
-    auto pending = Platform::ReadInterruptedAppend(lock.File(), fileName);
+    lock = OpenLocked(target, Platform::FileAccess::Read, Platform::LockKind::Shared, error);
+    auto pending = Platform::ReadInterruptedAppend(lock);
     return {std::move(lock), std::move(pending)};
 }
 

@@ -59,9 +59,9 @@ FileStatus StatusOf(const FileDescriptor& file) {
 }
 
 // Whether path still names the open file of that status.
-bool StillNamed(const std::wstring& path, const FileStatus& opened) {
+bool StillNamed(const std::filesystem::path& path, const FileStatus& opened) {
     struct stat named {};
-    if (::stat(ToSystemPath(path).c_str(), &named) != 0) {
+    if (::stat(path.c_str(), &named) != 0) {
         return false;
     }
     return opened.device == static_cast<std::uint64_t>(named.st_dev) &&
@@ -72,8 +72,13 @@ bool StillNamed(const std::wstring& path, const FileStatus& opened) {
 
 std::optional<FileLock> FileLock::Open(const std::wstring& path, FileAccess access,
                                        FileDisposition disposition, LockKind kind, std::error_code& error) {
+    return Open(TargetOf(path), access, disposition, kind, error);
+}
+
+std::optional<FileLock> FileLock::Open(FileTarget target, FileAccess access, FileDisposition disposition,
+                                       LockKind kind, std::error_code& error) {
     for (;;) {
-        FileDescriptor file = OpenFileWithoutWaiting(path, access, disposition, error);
+        FileDescriptor file = OpenFileWithoutWaiting(target.path, access, disposition, error);
         if (error) {
             return std::nullopt;
         }
@@ -97,8 +102,8 @@ std::optional<FileLock> FileLock::Open(const std::wstring& path, FileAccess acce
         // A writer that replaced the file between the open and the lock has unlinked it, even when this
         // call did not wait; after a wait the path itself is checked, which also sees the file renamed
         // away.
-        if ((!waited && !status.unlinked) || StillNamed(path, status)) {
-            return FileLock(std::move(file), status);
+        if ((!waited && !status.unlinked) || StillNamed(target.path, status)) {
+            return FileLock(std::move(target), std::move(file), status);
         }
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/files.h"
+#include "platform/filetarget.h"
 
 #include <optional>
 #include <string>
@@ -22,17 +23,23 @@ public:
     // raises CTavrinException.
     static std::optional<FileLock> Open(const std::wstring& path, FileAccess access,
                                         FileDisposition disposition, LockKind kind, std::error_code& error);
+    // The same, for the target of an operation that has reached its path already.
+    static std::optional<FileLock> Open(FileTarget target, FileAccess access, FileDisposition disposition,
+                                        LockKind kind, std::error_code& error);
 
     const FileDescriptor& File() const noexcept { return m_file; }
+    // The path that the file was opened by, and the file that it leads to.
+    const FileTarget& Target() const noexcept { return m_target; }
     // The file's status as it was once the lock was had; under the lock no writer changes it.
     const FileStatus& Status() const noexcept { return m_status; }
     // Takes the status again, after the holder of the lock has changed the file.
     void RefreshStatus();
 
 private:
-    FileLock(FileDescriptor file, const FileStatus& status) noexcept
-        : m_file(std::move(file)), m_status(status) {}
+    FileLock(FileTarget target, FileDescriptor file, const FileStatus& status) noexcept
+        : m_target(std::move(target)), m_file(std::move(file)), m_status(status) {}
 
+    FileTarget m_target;
     FileDescriptor m_file;
     FileStatus m_status;
 };

@@ -14,10 +14,6 @@ namespace Tavrin::Platform {
 
 namespace {
 
-std::filesystem::path FolderOf(const std::filesystem::path& target) {
-    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-}
-
 void ReplaceByRename(const std::filesystem::path& target, const std::wstring& path, std::string_view content,
                      Flush flush) {
     std::error_code error;
@@ -67,46 +63,37 @@ ReplacementFacts GatherReplacementFacts(const std::filesystem::path& target) {
     return facts;
 }
 
-std::filesystem::path ResolveReplacementTarget(const std::wstring& path) {
-    std::filesystem::path target = ToSystemPath(path);
-    // A link to a link is followed to its end; a loop is left to the open to refuse.
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat status {};
-        if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            break;
-        }
-        std::error_code error;
-        const std::filesystem::path link = std::filesystem::read_symlink(target, error);
-        if (error) {
-            break;
-        }
-        target = link.is_absolute() ? link : FolderOf(target) / link;
-    }
-    return target;
-}
-
 void ReplaceFileContent(const std::wstring& path, std::string_view content, const FileLock* lock) {
     ReplaceFileContent(path, content, lock, Flush::ToDisk);
 }
 
 void ReplaceFileContent(const std::wstring& path, std::string_view content, const FileLock* lock,
                         Flush flush) {
+    if (lock != nullptr) {
+        ReplaceFileContent(lock->Target(), content, lock, flush);
+    } else {
+        ReplaceFileContent(TargetOf(path), content, nullptr, flush);
+    }
+}
+
+void ReplaceFileContent(const FileTarget& target, std::string_view content, const FileLock* lock,
+                        Flush flush) {
     std::optional<FileLock> ownLock;
-    if (lock == nullptr && GetFileAttributes(path).has_value()) {
+    struct stat status {};
+    if (lock == nullptr && ::stat(target.path.c_str(), &status) == 0) {
         std::error_code error;
-        ownLock = FileLock::Open(path, FileAccess::ReadWrite, FileDisposition::OpenExisting,
+        ownLock = FileLock::Open(target, FileAccess::ReadWrite, FileDisposition::OpenExisting,
                                  LockKind::Exclusive, error);
         if (!ownLock && error != std::errc::no_such_file_or_directory) {
-            RaiseFileError(error, path, TAVRIN_LOCATION());
+            RaiseFileError(error, target.name, TAVRIN_LOCATION());
         }
         lock = ownLock ? &*ownLock : nullptr;
     }
-    const std::filesystem::path target = ResolveReplacementTarget(path);
-    if (lock != nullptr && MustReplaceInPlace(GatherReplacementFacts(target))) {
-        RewriteRestorably(lock->File(), path, content);
+    if (lock != nullptr && MustReplaceInPlace(GatherReplacementFacts(target.resolved))) {
+        RewriteRestorably(*lock, content);
         return;
     }
-    ReplaceByRename(target, path, content, flush);
+    ReplaceByRename(target.resolved, target.name, content, flush);
 }
 
 } // namespace Tavrin::Platform

@@ -34,9 +34,6 @@ bool MustReplaceInPlace(const ReplacementFacts& facts) noexcept;
 // The facts for the file at target, a path without symbolic links in its last part.
 ReplacementFacts GatherReplacementFacts(const std::filesystem::path& target);
 
-// path followed through symbolic links to the file that it names (or would name, once made).
-std::filesystem::path ResolveReplacementTarget(const std::wstring& path);
-
 // Replaces the content of the file that path names with content, flushing it to disk. lock, when given,
 // is the caller's exclusive lock on that file, opened for reading and writing; else the file's lock is taken
 // here while it is replaced. A new file, or a replacement by rename, keeps the permissions of the file it
@@ -47,6 +44,9 @@ void ReplaceFileContent(const std::wstring& path, std::string_view content, cons
 // The same; with Flush::Deferred a replacement by rename is not flushed to disk, so that after a power cut
 // the file may hold its old content, the new one or none. A rewrite in place is flushed all the same.
 void ReplaceFileContent(const std::wstring& path, std::string_view content, const FileLock* lock,
+                        Flush flush);
+// The same, for an operation that has reached its target already; lock, when given, holds that target.
+void ReplaceFileContent(const FileTarget& target, std::string_view content, const FileLock* lock,
                         Flush flush);
 
 } // namespace Tavrin::Platform

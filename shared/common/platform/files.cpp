@@ -87,11 +87,10 @@ FileStatus GetFileStatus(const FileDescriptor& file, std::error_code& error) {
                       .inode = static_cast<std::uint64_t>(status.st_ino)};
 }
 
-FileDescriptor OpenFileWithoutWaiting(const std::wstring& path, FileAccess access,
+FileDescriptor OpenFileWithoutWaiting(const std::filesystem::path& path, FileAccess access,
                                       FileDisposition disposition, std::error_code& error) {
     error.clear();
-    const auto systemPath = ToSystemPath(path);
-    FileDescriptor file(::open(systemPath.c_str(), OpenFlags(access, disposition) | O_NONBLOCK, 0666));
+    FileDescriptor file(::open(path.c_str(), OpenFlags(access, disposition) | O_NONBLOCK, 0666));
     if (!file.IsOpen()) {
         error = std::error_code(errno, std::system_category());
     }
@@ -116,7 +115,7 @@ void CompleteOpening(const FileDescriptor& file, FileAccess access, const FileSt
 
 FileDescriptor OpenFile(const std::wstring& path, FileAccess access, FileDisposition disposition,
                         std::error_code& error) {
-    FileDescriptor file = OpenFileWithoutWaiting(path, access, disposition, error);
+    FileDescriptor file = OpenFileWithoutWaiting(ToSystemPath(path), access, disposition, error);
     if (error) {
         return file;
     }

@@ -85,7 +85,7 @@ FileDescriptor OpenFile(const std::wstring& path, FileAccess access, FileDisposi
 // open itself, which never waits, so that a pipe or device in a file's place cannot block it; then the
 // refusals of OpenFile, decided on the status, which also lets reads and writes of what is not a regular
 // file wait as usual. On failure error holds the reason; the caller closes the file.
-FileDescriptor OpenFileWithoutWaiting(const std::wstring& path, FileAccess access,
+FileDescriptor OpenFileWithoutWaiting(const std::filesystem::path& path, FileAccess access,
                                       FileDisposition disposition, std::error_code& error);
 void CompleteOpening(const FileDescriptor& file, FileAccess access, const FileStatus& status,
                      std::error_code& error);

@@ -8,8 +8,9 @@
 
 namespace Tavrin::Platform {
 
-bool RollBackInterruptedAppend(FileLock& lock, const std::wstring& path) {
-    const auto journalPath = FindJournal(lock.File(), path);
+bool RollBackInterruptedAppend(FileLock& lock) {
+    const std::wstring& path = lock.Target().name;
+    const auto journalPath = FindJournal(lock);
     if (!journalPath) {
         return false;
     }
@@ -28,14 +29,14 @@ bool RollBackInterruptedAppend(FileLock& lock, const std::wstring& path) {
         ::fsync(lock.File().Get()) != 0) {
         RaiseErrno(errno, path, TAVRIN_LOCATION());
     }
-    RemoveJournal(lock.File(), path, *journalPath);
+    RemoveJournal(lock, *journalPath);
     lock.RefreshStatus();
     return true;
 }
 
-std::optional<JournalContent> ReadInterruptedAppend(const FileDescriptor& file, const std::wstring& path) {
-    const auto journalPath = FindJournal(file, path);
-    return journalPath ? ReadJournal(*journalPath, file) : std::nullopt;
+std::optional<JournalContent> ReadInterruptedAppend(const FileLock& lock) {
+    const auto journalPath = FindJournal(lock);
+    return journalPath ? ReadJournal(*journalPath, lock.File()) : std::nullopt;
 }
 
 } // namespace Tavrin::Platform

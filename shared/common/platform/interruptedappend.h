@@ -13,16 +13,16 @@ namespace Tavrin::Platform {
 
 // Rolls back the change that the file's journal records, if there is one that can undo it (ReadJournal):
 // writes back the bytes it holds, cuts the file to its old length, flushes the file, and ends the journal.
-// lock must be the exclusive lock on the file that path names, opened for reading and writing; its status is
-// taken again afterwards. Anything else in the journal's place is left alone, and the file's mark of it is
-// removed: nothing can undo a change with it. True when the file was rolled back; a failure raises
-// CTavrinException and leaves the journal for the next try.
-bool RollBackInterruptedAppend(FileLock& lock, const std::wstring& path);
+// lock must be the exclusive lock on the file, opened for reading and writing; its status is taken again
+// afterwards. Anything else in the journal's place is left alone, and the file's mark of it is removed:
+// nothing can undo a change with it. True when the file was rolled back; a failure raises CTavrinException
+// and leaves the journal for the next try.
+bool RollBackInterruptedAppend(FileLock& lock);
 
-// The journal that would roll the open file back, reached by path; nullopt when there is none that can. Only
-// a look: a reader under the shared lock that finds one lets its lock go and rolls back under the exclusive
-// lock or, when it may not write the file, applies it to what it reads (the saved regions over the file's
-// bytes, cut to the old length).
-std::optional<JournalContent> ReadInterruptedAppend(const FileDescriptor& file, const std::wstring& path);
+// The journal that would roll the locked file back; nullopt when there is none that can. Only a look: a
+// reader under the shared lock that finds one lets its lock go and rolls back under the exclusive lock or,
+// when it may not write the file, applies it to what it reads (the saved regions over the file's bytes, cut
+// to the old length).
+std::optional<JournalContent> ReadInterruptedAppend(const FileLock& lock);
 
 } // namespace Tavrin::Platform

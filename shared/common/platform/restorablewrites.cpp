@@ -67,12 +67,13 @@ int Restore(const FileDescriptor& file, std::uint64_t size, std::span<const Jour
 
 // Journals saved, the bytes within size that change overwrites or cuts off, then runs change (0, or the
 // errno of its failure) and flushes the file; on failure puts the saved bytes back and raises.
-void ChangeRestorably(const FileDescriptor& file, const std::wstring& path, std::uint64_t size,
-                      std::uint64_t newSize, std::span<const JournalRegion> saved,
-                      const std::function<int()>& change) {
+void ChangeRestorably(const FileLock& lock, std::uint64_t size, std::uint64_t newSize,
+                      std::span<const JournalRegion> saved, const std::function<int()>& change) {
+    const FileDescriptor& file = lock.File();
+    const std::wstring& path = lock.Target().name;
     // On disk before the first byte of the file changes, so that a kill or a power cut from here on
     // leaves what the next access needs to put the file back.
-    auto journal = RollbackJournal::Begin(file, path, size, newSize, saved);
+    auto journal = RollbackJournal::Begin(lock, size, newSize, saved);
     int error = change();
     if (error == 0 && ::fdatasync(file.Get()) != 0) {
         error = errno;
@@ -108,8 +109,7 @@ std::uint64_t FileRegion::Size() const noexcept {
     return size;
 }
 
-void WriteRegionsRestorably(const FileDescriptor& file, const std::wstring& path, std::uint64_t size,
-                            std::span<const FileRegion> regions) {
+void WriteRegionsRestorably(const FileLock& lock, std::uint64_t size, std::span<const FileRegion> regions) {
     std::vector<std::vector<iovec>> vectors;
     std::vector<JournalRegion> overwritten;
     std::uint64_t newSize = size;
@@ -121,19 +121,20 @@ void WriteRegionsRestorably(const FileDescriptor& file, const std::wstring& path
         overwritten.push_back({region.offset, region.present});
         newSize = std::max(newSize, region.offset + region.Size());
     }
-    ChangeRestorably(file, path, size, newSize, overwritten, [&] {
+    ChangeRestorably(lock, size, newSize, overwritten, [&] {
         int error = 0;
         for (std::size_t i = 0; i < regions.size() && error == 0; ++i) {
-            error = WriteExactly(file, regions[i].offset, vectors[i]);
+            error = WriteExactly(lock.File(), regions[i].offset, vectors[i]);
         }
         return error;
     });
 }
 
-void RewriteRestorably(const FileDescriptor& file, const std::wstring& path, std::string_view content) {
+void RewriteRestorably(const FileLock& lock, std::string_view content) {
+    const FileDescriptor& file = lock.File();
     const std::string present = ReadAll(file);
     const JournalRegion saved[] = {{0, std::as_bytes(std::span(present.data(), present.size()))}};
-    ChangeRestorably(file, path, present.size(), content.size(), saved, [&] {
+    ChangeRestorably(lock, present.size(), content.size(), saved, [&] {
         iovec whole = VectorOf(std::as_bytes(std::span(content.data(), content.size())));
         if (const int error = WriteExactly(file, 0, std::span(&whole, 1)); error != 0) {
             return error;

@@ -1,7 +1,6 @@
 #include "platform/rollbackjournal.h"
 
 #include "diagnostics/tavrinexception.h"
-#include "platform/filereplace.h"
 #include "platform/systemerror.h"
 
 #include <algorithm>
@@ -55,10 +54,6 @@ std::uint64_t Checksum(std::string_view bytes) noexcept {
         hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
     }
     return hash;
-}
-
-std::filesystem::path FolderOf(const std::filesystem::path& target) {
-    return target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
 }
 
 bool FolderTakesNoEntry(int error) noexcept {
@@ -341,16 +336,16 @@ std::string JournalNameBeside(const std::string& fileName) {
     return fileName.substr(0, keep) + "~" + hash.data() + std::string(c_besideSuffix);
 }
 
-std::optional<std::filesystem::path> FindJournal(const FileDescriptor& file, const std::wstring& path) {
+std::optional<std::filesystem::path> FindJournal(const FileLock& lock) {
     std::array<char, PATH_MAX> mark{};
-    const ssize_t length = ::fgetxattr(file.Get(), c_mark, mark.data(), mark.size());
+    const ssize_t length = ::fgetxattr(lock.File().Get(), c_mark, mark.data(), mark.size());
     if (length > 0) {
         return std::filesystem::path(std::string(mark.data(), static_cast<std::size_t>(length)));
     }
     if (length == 0 || (errno != ENOTSUP && errno != EOPNOTSUPP)) {
         return std::nullopt;
     }
-    const std::filesystem::path target = ResolveReplacementTarget(path);
+    const std::filesystem::path& target = lock.Target().resolved;
     std::filesystem::path beside = FolderOf(target) / JournalNameBeside(target.filename().string());
     struct stat status {};
     if (::lstat(beside.c_str(), &status) != 0) {
@@ -386,8 +381,8 @@ std::optional<JournalContent> ReadJournal(const std::filesystem::path& journalPa
     return content;
 }
 
-void RemoveJournal(const FileDescriptor& file, const std::wstring& path,
-                   const std::filesystem::path& journalPath) {
+void RemoveJournal(const FileLock& lock, const std::filesystem::path& journalPath) {
+    const FileDescriptor& file = lock.File();
     // The journal goes first: once it is gone nothing can undo the change, whatever the mark says, and a
     // mark that leads nowhere is dropped by the next writer. Making that last across a power cut and
     // dropping the mark are not part of the change: their failure is not its failure.
@@ -406,7 +401,7 @@ void RemoveJournal(const FileDescriptor& file, const std::wstring& path,
         ::fsync(file.Get());
         return;
     }
-    RaiseErrno(error, path + L" (" + FromSystemPath(journalPath) + L")", TAVRIN_LOCATION());
+    RaiseErrno(error, lock.Target().name + L" (" + FromSystemPath(journalPath) + L")", TAVRIN_LOCATION());
 }
 
 void ForgetJournal(const FileDescriptor& file, const std::filesystem::path& journalPath) {
@@ -422,9 +417,11 @@ void ForgetJournal(const FileDescriptor& file, const std::filesystem::path& jour
     ::fremovexattr(file.Get(), c_mark);
 }
 
-std::optional<RollbackJournal> RollbackJournal::Begin(const FileDescriptor& file, const std::wstring& path,
-                                                      std::uint64_t oldSize, std::uint64_t newSize,
+std::optional<RollbackJournal> RollbackJournal::Begin(const FileLock& lock, std::uint64_t oldSize,
+                                                      std::uint64_t newSize,
                                                       std::span<const JournalRegion> regions) {
+    const FileDescriptor& file = lock.File();
+    const std::wstring& path = lock.Target().name;
     std::error_code error;
     const JournalIdentity identity = IdentityOf(file, error);
     struct stat status {};
@@ -433,7 +430,7 @@ std::optional<RollbackJournal> RollbackJournal::Begin(const FileDescriptor& file
     }
     // The next access finds the journal through the name; a file that the name does not lead to (one
     // without a name, reached through a descriptor link) is found by nobody after a crash.
-    const std::filesystem::path target = ResolveReplacementTarget(path);
+    const std::filesystem::path& target = lock.Target().resolved;
     struct stat named {};
     if (::stat(target.c_str(), &named) != 0 || named.st_dev != status.st_dev ||
         named.st_ino != status.st_ino) {
@@ -489,11 +486,11 @@ std::optional<RollbackJournal> RollbackJournal::Begin(const FileDescriptor& file
         }
         RaiseErrno(failure, path, TAVRIN_LOCATION());
     }
-    return RollbackJournal(file, path, std::move(made.path));
+    return RollbackJournal(lock, std::move(made.path));
 }
 
 void RollbackJournal::Finish() {
-    RemoveJournal(*m_file, m_path, m_journal);
+    RemoveJournal(*m_lock, m_journal);
 }
 
 } // namespace Tavrin::Platform

@@ -6,6 +6,7 @@
 // the journal lies beside the name instead, under a name made from it (JournalNameBeside).
 #pragma once
 
+#include "platform/filelock.h"
 #include "platform/files.h"
 
 #include <cstddef>
@@ -68,9 +69,9 @@ bool TrustedJournal(const struct stat& journalStatus, const struct stat& fileSta
 // "-journal", or, where that would be longer than a name may be, a shortened name with a hash of the whole.
 std::string JournalNameBeside(const std::string& fileName);
 
-// Where the journal of a change of the open file, reached by path, would be found: the path that its mark
-// names, the path beside it where its file system keeps no marks, or nullopt when there is none.
-std::optional<std::filesystem::path> FindJournal(const FileDescriptor& file, const std::wstring& path);
+// Where the journal of a change of the locked file would be found: the path that its mark names, the path
+// beside the file that its path leads to where its file system keeps no marks, or nullopt when there is none.
+std::optional<std::filesystem::path> FindJournal(const FileLock& lock);
 
 // The journal at journalPath, when it can undo a change of the open file: trusted (TrustedJournal), whole,
 // and fitting the file as it is (FitsFile). Nullopt for anything else, which is left as it is.
@@ -79,9 +80,8 @@ std::optional<JournalContent> ReadJournal(const std::filesystem::path& journalPa
 
 // Ends what a journal records: removes the journal, which ends it, and then the file's mark; where this user
 // may not remove the journal (another's, in a sticky folder), removing the mark ends it. A failure of both
-// raises CTavrinException naming path; a failure to flush either afterwards is not raised.
-void RemoveJournal(const FileDescriptor& file, const std::wstring& path,
-                   const std::filesystem::path& journalPath);
+// raises CTavrinException naming the locked file; a failure to flush either afterwards is not raised.
+void RemoveJournal(const FileLock& lock, const std::filesystem::path& journalPath);
 
 // Removes the file's mark of the journal at journalPath, which cannot undo its change, and that journal when
 // it is provably one that this module made (its own name, trusted); anything else there is left alone. A file
@@ -92,14 +92,14 @@ void ForgetJournal(const FileDescriptor& file, const std::filesystem::path& jour
 class RollbackJournal {
 public:
     // Writes the journal of regions, the bytes within oldSize that a change to newSize overwrites, for
-    // file, open under its exclusive lock and reached by path, flushes it and its folder to disk, and then
-    // marks and flushes the file. The journal is made new, never through a symbolic link: beside the file
-    // that path leads to, or in the system's lasting folder for temporary files when that folder takes no
-    // new entry. Nullopt for a file without a name (reached through a descriptor link), which nothing could
-    // find again after a crash. A failure, also a file system that keeps no marks in a folder that takes
-    // no journal, raises CTavrinException and leaves the file unchanged.
-    static std::optional<RollbackJournal> Begin(const FileDescriptor& file, const std::wstring& path,
-                                                std::uint64_t oldSize, std::uint64_t newSize,
+    // the file under lock (exclusive), flushes it and its folder to disk, and then marks and flushes the
+    // file. The journal is made new, never through a symbolic link: beside the file that the lock's path
+    // leads to, or in the system's lasting folder for temporary files when that folder takes no new entry.
+    // Nullopt for a file that the path does not lead to (one without a name, reached through a descriptor
+    // link), which nothing could find again after a crash. A failure, also a file system that keeps no
+    // marks in a folder that takes no journal, raises CTavrinException and leaves the file unchanged.
+    static std::optional<RollbackJournal> Begin(const FileLock& lock, std::uint64_t oldSize,
+                                                std::uint64_t newSize,
                                                 std::span<const JournalRegion> regions);
 
     RollbackJournal(RollbackJournal&&) noexcept = default;
@@ -114,11 +114,10 @@ public:
     void Finish();
 
 private:
-    RollbackJournal(const FileDescriptor& file, std::wstring path, std::filesystem::path journal) noexcept
-        : m_file(&file), m_path(std::move(path)), m_journal(std::move(journal)) {}
+    RollbackJournal(const FileLock& lock, std::filesystem::path journal) noexcept
+        : m_lock(&lock), m_journal(std::move(journal)) {}
 
-    const FileDescriptor* m_file;
-    std::wstring m_path;
+    const FileLock* m_lock;
     std::filesystem::path m_journal;
 };
 

@@ -104,7 +104,7 @@ Platform::FileLock LockTarget(const std::wstring& name, const CheckSite& site) {
     if (!lock.has_value()) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, name, openError);
     }
-    Platform::RollBackInterruptedAppend(*lock, name);
+    Platform::RollBackInterruptedAppend(*lock);
     return std::move(*lock);
 }
 
@@ -337,8 +337,8 @@ std::vector<std::byte> NewDirectoryEntries(const AppendPlan& plan) {
 
 // Writes the new data behind the old, the main header last, so that until then the file reads as it was;
 // a failed write puts every byte back.
-void WriteAppend(const Platform::FileLock& lock, const AppendTarget& file, const std::wstring& name,
-                 const SpcMainHeader& mainHeader, const Spectrum& spectrum, const AppendPlan& plan) {
+void WriteAppend(const Platform::FileLock& lock, const AppendTarget& file, const SpcMainHeader& mainHeader,
+                 const Spectrum& spectrum, const AppendPlan& plan) {
     const std::vector<std::byte> subfile = SubfileBytes(spectrum, mainHeader, plan);
     const std::vector<std::byte> newEntries = NewDirectoryEntries(plan);
 
@@ -363,7 +363,7 @@ void WriteAppend(const Platform::FileLock& lock, const AppendTarget& file, const
         Platform::FileRegion{SpcMainHeader::c_size, {converted}, std::span(unconverted)},
         Platform::FileRegion{0, {newHeaderBytes}, headerBytes},
     };
-    Platform::WriteRegionsRestorably(lock.File(), name, file.Size(), regions);
+    Platform::WriteRegionsRestorably(lock, file.Size(), regions);
 }
 
 } // namespace
@@ -377,12 +377,12 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
     CheckConditionAt(site, x.size() == count);
 
     const Platform::FileLock lock = LockTarget(name, site);
-    AppendTarget file(lock, name);
+    AppendTarget file(lock);
     // Nothing is written before every check has passed.
     const auto mainHeader = file.ReadRecordOrZeros<SpcMainHeader>(0);
     CheckMainHeader(mainHeader, spectrum, parameters->SpectrumFormat, site);
     const AppendPlan plan = PlanAppend(file, mainHeader, spectrum, parameters->SpectrumFormat, site);
-    WriteAppend(lock, file, name, mainHeader, spectrum, plan);
+    WriteAppend(lock, file, mainHeader, spectrum, plan);
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

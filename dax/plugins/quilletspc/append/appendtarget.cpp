@@ -26,8 +26,8 @@ std::uint64_t SizeOf(const Platform::FileLock& lock, const std::wstring& fileNam
 
 } // namespace
 
-AppendTarget::AppendTarget(const Platform::FileLock& lock, const std::wstring& fileName)
-    : m_file(lock.File()), m_fileName(fileName), m_size(SizeOf(lock, fileName)),
+AppendTarget::AppendTarget(const Platform::FileLock& lock)
+    : m_file(lock.File()), m_fileName(lock.Target().name), m_size(SizeOf(lock, lock.Target().name)),
       m_start(ReadWindow(0, gsl::narrow<std::size_t>(std::min<std::uint64_t>(m_size, c_startSize)))) {}
 
 std::span<const std::byte> AppendTarget::ReadToEnd(std::uint64_t offset) {

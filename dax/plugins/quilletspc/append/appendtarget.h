@@ -20,7 +20,7 @@ namespace Tavrin::Kyt::QuilletSpc {
 class AppendTarget {
 public:
     // A file that is not a regular file raises user message 42004.
-    AppendTarget(const Platform::FileLock& lock, const std::wstring& fileName);
+    explicit AppendTarget(const Platform::FileLock& lock);
 
     std::uint64_t Size() const noexcept { return m_size; }
 

@@ -50,11 +50,11 @@ void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
     if (!lock.has_value()) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, name, error);
     }
-    Platform::RollBackInterruptedAppend(*lock, name);
+    Platform::RollBackInterruptedAppend(*lock);
     // The copy goes beside the file that the name leads to, to be renamed over it; where a rename would
     // change what others see of that file, its content is written back in place, and the copy may lie
     // in the system's folder for temporary files when the file's own folder takes no new entry.
-    const std::filesystem::path target = Platform::ResolveReplacementTarget(name);
+    const std::filesystem::path& target = lock->Target().resolved;
     const bool inPlace = Platform::MustReplaceInPlace(Platform::GatherReplacementFacts(target));
     const auto makeCopy = [&]() -> std::optional<Platform::TemporaryFile> {
         auto beside = Platform::TemporaryFile::Create(

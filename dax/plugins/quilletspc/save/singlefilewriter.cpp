@@ -55,25 +55,23 @@ template <typename Record> void AppendRecord(std::string& content, const Record&
 
 // Refuses, before anything is written, a target that exists but cannot be opened for writing and, for a new
 // file, a folder that cannot take one; holds the target's exclusive lock until its content is replaced.
-std::optional<Platform::FileLock> LockTarget(const std::wstring& fileName) {
-    if (Platform::GetFileAttributes(fileName).has_value()) {
-        std::error_code error;
-        auto lock = Platform::FileLock::Open(fileName, Platform::FileAccess::ReadWrite,
-                                             Platform::FileDisposition::OpenExisting,
-                                             Platform::LockKind::Exclusive, error);
-        if (lock.has_value() || error == std::errc::no_such_file_or_directory) {
-            return lock;
-        }
-        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName, error);
+std::optional<Platform::FileLock> LockTarget(const Platform::FileTarget& target) {
+    std::error_code error;
+    auto lock = Platform::FileLock::Open(target, Platform::FileAccess::ReadWrite,
+                                         Platform::FileDisposition::OpenExisting,
+                                         Platform::LockKind::Exclusive, error);
+    if (lock.has_value()) {
+        return lock;
     }
-    const auto target = Platform::ResolveReplacementTarget(fileName);
-    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    if (target.filename().empty()) {
-        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName,
+    if (error != std::errc::no_such_file_or_directory) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, target.name, error);
+    }
+    if (target.resolved.filename().empty()) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, target.name,
                          std::make_error_code(std::errc::is_a_directory));
     }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName,
+    if (::access(Platform::FolderOf(target.resolved).c_str(), W_OK | X_OK) != 0) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, target.name,
                          std::error_code(errno, std::system_category()));
     }
     return std::nullopt;
@@ -184,13 +182,14 @@ void SaveSingleFile(std::wstring fileName, const Spectrum& spectrum, std::wstrin
     const std::string logText = MakeLogText(spectrum, customInformation);
     CheckCondition(logText.length() <= numeric_limits<DWORD>::max() - 3);
     const std::string content = FinishFile(std::move(start), logText);
-    auto lock = LockTarget(fileName);
+    const Platform::FileTarget target = Platform::TargetOf(fileName);
+    auto lock = LockTarget(target);
     try {
         // A file rewritten in place must not be rolled back later to what an interrupted append left.
         if (lock) {
-            Platform::RollBackInterruptedAppend(*lock, fileName);
+            Platform::RollBackInterruptedAppend(*lock);
         }
-        Platform::ReplaceFileContent(fileName, content, lock ? &*lock : nullptr);
+        Platform::ReplaceFileContent(target, content, lock ? &*lock : nullptr, Platform::Flush::ToDisk);
     } catch (const CTavrinException& error) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, fileName, error.GetSystemError());
     }

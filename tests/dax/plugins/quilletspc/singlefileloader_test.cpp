@@ -107,9 +107,7 @@ void InterruptAppend(const std::wstring& fileName) {
         ASSERT_TRUE(lock.has_value());
         const std::string header = bytes.substr(0, 512);
         const Platform::JournalRegion saved[] = {{0, std::as_bytes(std::span(header.data(), header.size()))}};
-        ASSERT_TRUE(
-            Platform::RollbackJournal::Begin(lock->File(), fileName, bytes.size(), bytes.size(), saved)
-                .has_value());
+        ASSERT_TRUE(Platform::RollbackJournal::Begin(*lock, bytes.size(), bytes.size(), saved).has_value());
     }
     WriteBytes(Platform::ToSystemPath(fileName), std::string(512, '\0') + bytes.substr(512));
 }

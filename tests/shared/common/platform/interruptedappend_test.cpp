@@ -39,7 +39,7 @@ FileLock LockForWriting(const std::wstring& path) {
 
 bool RollBack(const std::wstring& path) {
     FileLock lock = LockForWriting(path);
-    return RollBackInterruptedAppend(lock, path);
+    return RollBackInterruptedAppend(lock);
 }
 
 // The mark on the file at path: the journal's path, empty when there is none.
@@ -66,7 +66,7 @@ void InterruptChange(const fs::path& file) {
     const FileLock lock = LockForWriting(path);
     const std::string overwritten = "34567";
     const JournalRegion regions[] = {{3, BytesOf(overwritten)}};
-    auto journal = RollbackJournal::Begin(lock.File(), path, 10, 19, regions);
+    auto journal = RollbackJournal::Begin(lock, 10, 19, regions);
     if (!journal) {
         throw std::runtime_error("no journal");
     }
@@ -81,7 +81,7 @@ TEST(InterruptedAppend, PutsTheFileBackAndEndsTheJournal) {
     ASSERT_TRUE(fs::exists(journal));
     {
         FileLock lock = LockForWriting(folder.Wide("data"));
-        EXPECT_TRUE(RollBackInterruptedAppend(lock, folder.Wide("data")));
+        EXPECT_TRUE(RollBackInterruptedAppend(lock));
         EXPECT_EQ(lock.Status().size, 10U);
     }
     EXPECT_EQ(TestSupport::ReadTextFile(folder / "data"), "0123456789");
@@ -207,11 +207,11 @@ TEST(InterruptedAppend, AFileWithoutANameGetsNoJournal) {
     const FileDescriptor memory(::memfd_create("journal_test", MFD_CLOEXEC));
     ASSERT_TRUE(memory.IsOpen());
     ASSERT_EQ(::ftruncate(memory.Get(), 10), 0);
-    const std::wstring path = L"/proc/self/fd/" + std::to_wstring(memory.Get());
+    const FileLock lock = LockForWriting(L"/proc/self/fd/" + std::to_wstring(memory.Get()));
     const std::string overwritten = "0";
     const JournalRegion regions[] = {{0, BytesOf(overwritten)}};
-    EXPECT_FALSE(RollbackJournal::Begin(memory, path, 10, 10, regions).has_value());
-    EXPECT_FALSE(ReadInterruptedAppend(memory, path).has_value());
+    EXPECT_FALSE(RollbackJournal::Begin(lock, 10, 10, regions).has_value());
+    EXPECT_FALSE(ReadInterruptedAppend(lock).has_value());
 }
 
 TEST(RollbackJournal, FitsOnlyTheFileItWasWrittenForInAStateAChangeCanLeave) {

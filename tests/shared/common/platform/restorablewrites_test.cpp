@@ -1,5 +1,7 @@
 #include "platform/restorablewrites.h"
 
+#include "platform/filelock.h"
+
 #include "diagnostics/tavrinexception.h"
 #include "support/tempfolder.h"
 
@@ -21,6 +23,12 @@ std::span<const std::byte> BytesOf(const std::string& text) {
     return std::as_bytes(std::span(text.data(), text.size()));
 }
 
+std::optional<FileLock> LockForWriting(const std::wstring& path) {
+    std::error_code error;
+    return FileLock::Open(path, FileAccess::ReadWrite, FileDisposition::OpenExisting, LockKind::Exclusive,
+                          error);
+}
+
 // Writes the regions into the file of size bytes in a child process whose files may not grow beyond
 // limit bytes; true when it raised CTavrinException.
 bool RaisedUnderLimit(const std::wstring& path, std::uint64_t size, std::span<const FileRegion> regions,
@@ -30,12 +38,10 @@ bool RaisedUnderLimit(const std::wstring& path, std::uint64_t size, std::span<co
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit fileSizeLimit{limit, limit};
         int code = 2;
-        std::error_code error;
-        const FileDescriptor file =
-            OpenFile(path, FileAccess::ReadWrite, FileDisposition::OpenExisting, error);
-        if (!error && ::setrlimit(RLIMIT_FSIZE, &fileSizeLimit) == 0) {
+        const auto lock = LockForWriting(path);
+        if (lock && ::setrlimit(RLIMIT_FSIZE, &fileSizeLimit) == 0) {
             try {
-                WriteRegionsRestorably(file, path, size, regions);
+                WriteRegionsRestorably(*lock, size, regions);
                 code = 0;
             } catch (const CTavrinException&) {
                 code = 1;
@@ -60,15 +66,14 @@ TEST(RestorableWritesTest, WritesEveryRegionInOrder) {
     const FileRegion regions[] = {{8, {BytesOf(tail), BytesOf(more)}, BytesOf(original).subspan(8)},
                                   {0, {BytesOf(head)}, BytesOf(original).first(2)},
                                   {1, {BytesOf(overlap)}, BytesOf(original).subspan(1, 1)}};
-    std::error_code error;
-    const FileDescriptor file =
-        OpenFile(folder.Wide("data"), FileAccess::ReadWrite, FileDisposition::OpenExisting, error);
-    WriteRegionsRestorably(file, folder.Wide("data"), original.size(), regions);
+    const auto lock = LockForWriting(folder.Wide("data"));
+    ASSERT_TRUE(lock.has_value());
+    WriteRegionsRestorably(*lock, original.size(), regions);
     EXPECT_EQ(TestSupport::ReadTextFile(folder / "data"), "XZ234567abcdef");
 
     // Present bytes of another length than the region's part within the file are refused unwritten.
     const FileRegion wrong[] = {{8, {BytesOf(tail), BytesOf(more)}, BytesOf(original).subspan(7)}};
-    EXPECT_THROW(WriteRegionsRestorably(file, folder.Wide("data"), original.size(), wrong), CTavrinException);
+    EXPECT_THROW(WriteRegionsRestorably(*lock, original.size(), wrong), CTavrinException);
     EXPECT_EQ(TestSupport::ReadTextFile(folder / "data"), "XZ234567abcdef");
 }
 
