@@ -2,12 +2,14 @@
 
 #include "diagnostics/tavrinexception.h"
 #include "platform/interruptedappend.h"
+#include "platform/systemerror.h"
 #include "text/tavrintext.h"
 #include "usermessages.h"
 
 #include <gsl/narrow>
 
 #include <algorithm>
+#include <bit>
 
 namespace Tavrin::Kyt::QuilletSpc {
 
@@ -51,13 +53,14 @@ OpenForReading(const std::wstring& fileName) {
     return {std::move(lock), std::move(pending)};
 }
 
-// Reads from offset until buffer is full or the file ends; returns the number of bytes read.
-std::size_t ReadFully(const Platform::FileDescriptor& file, const std::wstring& fileName,
-                      std::uint64_t offset, std::span<std::byte> buffer) {
-    const Platform::ReadResult read = Platform::ReadFullyAt(file, offset, buffer);
+// Reads from offset until buffer is full or the file ends; returns the number of bytes read. A failing read
+// raises with the system's code.
+std::size_t ReadFully(const Platform::FileLock& lock, std::uint64_t offset, std::span<std::byte> buffer) {
+    const Platform::ReadResult read = Platform::ReadFullyAt(lock.File(), offset, buffer);
     if (read.error) {
-        CTavrinException(Text::FormatString(L"Reading %1 failed at offset %2.", fileName,
-                                            std::to_wstring(offset + read.count)))
+        CTavrinException::FromCode(Platform::HResultFromErrno(read.error.value()),
+                                   Text::FormatString(L"Reading %1 failed at offset %2.", lock.Target().name,
+                                                      std::to_wstring(offset + read.count)))
             .Throw();
     }
     return read.count;
@@ -65,14 +68,16 @@ std::size_t ReadFully(const Platform::FileDescriptor& file, const std::wstring& 
 
 } // namespace
 
-SpcFileReader::SpcFileReader(std::wstring fileName) : SpcFileReader(fileName, OpenForReading(fileName)) {}
+SpcFileReader::SpcFileReader(std::wstring fileName) : SpcFileReader(OpenForReading(fileName)) {}
 
-SpcFileReader::SpcFileReader(std::wstring fileName,
-                             std::pair<Platform::FileLock, std::optional<Platform::JournalContent>> opened)
-    : m_fileName(std::move(fileName)), m_lock(std::move(opened.first)), m_pending(std::move(opened.second)),
+SpcFileReader::SpcFileReader(Platform::FileLock lock)
+    : SpcFileReader(std::pair(std::move(lock), std::nullopt)) {}
+
+SpcFileReader::SpcFileReader(std::pair<Platform::FileLock, std::optional<Platform::JournalContent>> opened)
+    : m_lock(std::move(opened.first)), m_pending(std::move(opened.second)),
       m_size(m_pending ? m_pending->oldSize : m_lock.Status().size) {
     const std::size_t wanted = gsl::narrow<std::size_t>(std::min<std::uint64_t>(m_size, m_prefix.size()));
-    m_prefixLength = ReadFully(m_lock.File(), m_fileName, 0, std::span(m_prefix).first(wanted));
+    m_prefixLength = ReadFully(m_lock, 0, std::span(m_prefix).first(wanted));
     if (m_pending) {
         ApplyPending(0, std::span(m_prefix).first(wanted));
         m_prefixLength = wanted;
@@ -111,16 +116,15 @@ std::size_t SpcFileReader::ReadAt(std::uint64_t offset, std::span<std::byte> buf
         // The window only moves forward: a read behind it goes to the file, so that parts placed in
         // reverse by a directory are read once each, not a window for each.
         if (!inWindow() && (m_windowLength == 0 || offset >= m_windowOffset)) {
-            FillWindow(offset);
+            FillWindow(offset, c_windowSize);
         }
         // A window that ends short (a file cut by a program that ignores the lock) leaves the read below.
         if (inWindow()) {
-            std::copy_n(m_window.begin() + gsl::narrow<std::ptrdiff_t>(offset - m_windowOffset), count,
-                        buffer.begin());
+            std::copy_n(m_window.get() + (offset - m_windowOffset), count, buffer.begin());
             return count;
         }
     }
-    const std::size_t got = ReadFully(m_lock.File(), m_fileName, offset, buffer.first(count));
+    const std::size_t got = ReadFully(m_lock, offset, buffer.first(count));
     if (!m_pending) {
         return got;
     }
@@ -129,14 +133,17 @@ std::size_t SpcFileReader::ReadAt(std::uint64_t offset, std::span<std::byte> buf
     return count;
 }
 
-void SpcFileReader::FillWindow(std::uint64_t offset) const {
-    const std::size_t wanted =
-        gsl::narrow<std::size_t>(std::min<std::uint64_t>(c_windowSize, m_size - offset));
-    m_window.resize(c_windowSize);
+void SpcFileReader::FillWindow(std::uint64_t offset, std::size_t size) const {
+    const std::size_t wanted = gsl::narrow<std::size_t>(std::min<std::uint64_t>(size, m_size - offset));
+    if (m_windowCapacity < wanted) {
+        m_windowLength = 0;
+        m_windowCapacity = std::bit_ceil(wanted);
+        m_window = std::make_unique_for_overwrite<std::byte[]>(m_windowCapacity);
+    }
     m_windowOffset = offset;
     m_windowLength = 0;
-    const auto window = std::span(m_window).first(wanted);
-    m_windowLength = ReadFully(m_lock.File(), m_fileName, offset, window);
+    const auto window = std::span(m_window.get(), wanted);
+    m_windowLength = ReadFully(m_lock, offset, window);
     if (m_pending) {
         // The journal's regions hold whatever of the old length the file lacks now.
         ApplyPending(offset, window);
@@ -159,7 +166,7 @@ std::wstring CutShortMessage(std::wstring_view fileName, std::wstring_view what,
 }
 
 void SpcFileReader::RaiseCutShort(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const {
-    CTavrinException(CutShortMessage(m_fileName, what, offset, count, m_size)).Throw();
+    CTavrinException(CutShortMessage(FileName(), what, offset, count, m_size)).Throw();
 }
 
 std::vector<std::byte> SpcFileReader::ReadBytes(std::uint64_t offset, std::uint64_t count,
@@ -178,6 +185,20 @@ void SpcFileReader::ReadInto(std::uint64_t offset, std::span<std::byte> buffer,
     if (ReadAt(offset, buffer) != buffer.size()) {
         RaiseCutShort(offset, buffer.size(), what);
     }
+}
+
+std::span<const std::byte> SpcFileReader::ReadToEnd(std::uint64_t offset, std::wstring_view what) const {
+    CheckCondition(offset <= m_size);
+    const std::size_t count = gsl::narrow<std::size_t>(m_size - offset);
+    // A small file is in its start whole.
+    if (m_size <= m_prefixLength) {
+        return std::span(m_prefix).subspan(gsl::narrow<std::size_t>(offset), count);
+    }
+    FillWindow(offset, count);
+    if (m_windowLength != count) {
+        RaiseCutShort(offset, count, what);
+    }
+    return {m_window.get(), count};
 }
 
 std::vector<std::byte> SpcFileReader::ReadBytesUpToEnd(std::uint64_t offset, std::uint64_t count) const {

@@ -1,7 +1,8 @@
-// An SPC file open for reading under a shared lock, so that a reader sees a file before or after a
-// writer's change, never in between. A file left by an interrupted change is rolled back first or, by a
-// reader who may not write it, read as the roll-back would leave it. Records and areas are read at their
-// offsets; nothing is allocated for more bytes than the file holds.
+// An SPC file read under a lock: a shared one that the reader takes, so that it sees a file before or after
+// a writer's change, never in between, or the exclusive one of a writer that reads the file it changes. A
+// file left by an interrupted change is rolled back first or, by a reader who may not write it, read as the
+// roll-back would leave it. Records and areas are read at their offsets; nothing is allocated for more bytes
+// than the file holds.
 #pragma once
 
 #include "platform/filelock.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,11 +29,15 @@ std::wstring CutShortMessage(std::wstring_view fileName, std::wstring_view what,
 
 class SpcFileReader {
 public:
-    // A file that cannot be opened raises user message 42005 naming fileName.
+    // Opens fileName under a shared lock; a file that cannot be opened raises user message 42005 naming it.
     explicit SpcFileReader(std::wstring fileName);
+    // Reads the regular file under lock, which the caller took and has rolled back where it had to: the
+    // exclusive lock of a writer, kept here for its writes.
+    explicit SpcFileReader(Platform::FileLock lock);
     SpcFileReader(const SpcFileReader&) = delete;
     SpcFileReader& operator=(const SpcFileReader&) = delete;
 
+    const Platform::FileLock& Lock() const noexcept { return m_lock; }
     std::uint64_t Size() const noexcept { return m_size; }
 
     // The record at offset, zero-filled where the file ends early.
@@ -55,6 +61,10 @@ public:
     std::vector<std::byte> ReadBytesUpToEnd(std::uint64_t offset, std::uint64_t count) const;
     // Raises CTavrinException naming what, when the file does not hold count bytes from offset.
     void RequireBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
+    // The bytes from offset to the end of the file, which must lie within it, read in one piece: a writer's
+    // tail, to carry behind its new data. They stay valid, and records among them are read from memory,
+    // until ForgetWindow or the reader's end; a file that ends before raises as ReadBytes does.
+    std::span<const std::byte> ReadToEnd(std::uint64_t offset, std::wstring_view what) const;
     // The read-ahead window starts again from the next read, wherever it lies: for a caller that goes back
     // to read in order again, as from a directory to the sub-files in front of it. Otherwise the window
     // only moves forward.
@@ -68,25 +78,27 @@ private:
     // of sub-files of a large file take few calls.
     static constexpr std::size_t c_windowSize = 1024 * 1024;
 
-    SpcFileReader(std::wstring fileName,
-                  std::pair<Platform::FileLock, std::optional<Platform::JournalContent>> opened);
+    explicit SpcFileReader(std::pair<Platform::FileLock, std::optional<Platform::JournalContent>> opened);
 
+    const std::wstring& FileName() const noexcept { return m_lock.Target().name; }
     // Puts the saved bytes of the pending journal over buffer, read from offset.
     void ApplyPending(std::uint64_t offset, std::span<std::byte> buffer) const;
     // Fills buffer from offset as far as the file goes; returns the number of bytes read.
     std::size_t ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const;
-    // Reads the window from offset on; it holds fewer bytes where the file ends first.
-    void FillWindow(std::uint64_t offset) const;
+    // Reads size bytes from offset into the window; it holds fewer where the file ends first.
+    void FillWindow(std::uint64_t offset, std::size_t size) const;
     [[noreturn]] void RaiseCutShort(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
 
-    std::wstring m_fileName;
     Platform::FileLock m_lock;
     std::optional<Platform::JournalContent> m_pending;
     std::uint64_t m_size = 0;
     std::array<std::byte, c_prefixSize> m_prefix;
     std::size_t m_prefixLength = 0;
-    // Filled by const reads: a cache of the file's bytes, which the reader does not change.
-    mutable std::vector<std::byte> m_window;
+    // Filled by const reads: a cache of the file's bytes, which the reader does not change. Not cleared
+    // when made, and kept in a power of two: a writer's reader, made again for each change of a file that
+    // grows a little, then reuses the memory of the last one instead of having new pages mapped.
+    mutable std::unique_ptr<std::byte[]> m_window;
+    mutable std::size_t m_windowCapacity = 0;
     mutable std::uint64_t m_windowOffset = 0;
     mutable std::size_t m_windowLength = 0;
 };

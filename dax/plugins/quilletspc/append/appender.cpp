@@ -1,7 +1,5 @@
 #include "append/appender.h"
 
-#include "append/appendtarget.h"
-
 #include "conversion/codemaps.h"
 #include "diagnostics/checksite.h"
 #include "diagnostics/tavrinexception.h"
@@ -16,6 +14,7 @@
 #include "records/spclayout.h"
 #include "records/spcrecords.h"
 #include "singlefileloader.h"
+#include "spcfilereader.h"
 #include "spectrum.h"
 #include "usermessages.h"
 
@@ -54,7 +53,7 @@ float ZTime(const Spectrum& spectrum, std::uint64_t reference) noexcept {
 
 // The directory of a file with own X arrays but none yet, built from its sub-file headers; a file being
 // converted has its one header behind its common X array.
-std::vector<SpcSubfileDirectoryEntry> DirectoryFromHeaders(const AppendTarget& file,
+std::vector<SpcSubfileDirectoryEntry> DirectoryFromHeaders(const SpcFileReader& file,
                                                            const SpcMainHeader& mainHeader,
                                                            const SpcLayout& layout, const CheckSite& site) {
     std::vector<SpcSubfileDirectoryEntry> directory;
@@ -92,8 +91,8 @@ void PutFloats(std::vector<std::byte>& bytes, const std::vector<double>& values,
     StoreSpcFloats(std::span(bytes.data() + start, 4 * count), std::span(values).first(count));
 }
 
-// The exclusive lock of the target, after any interrupted append has been put back.
-Platform::FileLock LockTarget(const std::wstring& name, const CheckSite& site) {
+// The target under its exclusive lock, after any interrupted append has been put back.
+SpcFileReader LockTarget(const std::wstring& name, const CheckSite& site) {
     std::error_code openError;
     auto lock = Platform::FileLock::Open(name, Platform::FileAccess::ReadWrite,
                                          Platform::FileDisposition::OpenExisting,
@@ -104,8 +103,12 @@ Platform::FileLock LockTarget(const std::wstring& name, const CheckSite& site) {
     if (!lock.has_value()) {
         RaiseUserMessage(UserMessage::CannotOpenForOutput, name, openError);
     }
+    // A folder, pipe or device opens but is no file to append to.
+    if (!lock->Status().regular) {
+        RaiseUserMessage(UserMessage::CannotOpenForOutput, name);
+    }
     Platform::RollBackInterruptedAppend(*lock);
-    return std::move(*lock);
+    return SpcFileReader(std::move(*lock));
 }
 
 // The main header agrees with the spectrum and the format, in the order that hosts know.
@@ -181,7 +184,7 @@ struct AppendPlan {
 };
 
 // Checks that the old layout is whole, reads what the new sub-file displaces, and places the new data.
-AppendPlan PlanAppend(AppendTarget& file, const SpcMainHeader& mainHeader, const Spectrum& spectrum,
+AppendPlan PlanAppend(const SpcFileReader& file, const SpcMainHeader& mainHeader, const Spectrum& spectrum,
                       std::int32_t format, const CheckSite& site) {
     const std::size_t count = spectrum.Y().size();
     const SpcLayout oldLayout(mainHeader, c_floatSize);
@@ -220,7 +223,7 @@ AppendPlan PlanAppend(AppendTarget& file, const SpcMainHeader& mainHeader, const
     plan.firstSubfileOffset = oldLayout.FirstSubfileOffset();
     plan.lastSubfileOffset = logOffset - oldLayout.SubfileSize(oldCount);
     const std::uint64_t readFrom = lastZFromHeader ? plan.lastSubfileOffset : plan.subfileOffset;
-    plan.replaced = file.ReadToEnd(readFrom).subspan(plan.subfileOffset - readFrom);
+    plan.replaced = file.ReadToEnd(readFrom, L"the log block").subspan(plan.subfileOffset - readFrom);
     plan.oldDirectory =
         plan.replaced.first(ownX && hasDirectory ? SpcSubfileDirectoryEntry::c_size * subfileCount : 0);
     const auto logHeader = DecodeRecord<SpcLogBlockHeader>(
@@ -261,7 +264,7 @@ AppendPlan PlanAppend(AppendTarget& file, const SpcMainHeader& mainHeader, const
 }
 
 // The main header after the append: one more sub-file, the order flags by the new Z time, the new places.
-SpcMainHeader NewMainHeader(const AppendTarget& file, const SpcMainHeader& mainHeader,
+SpcMainHeader NewMainHeader(const SpcFileReader& file, const SpcMainHeader& mainHeader,
                             const AppendPlan& plan) {
     SpcMainHeader newHeader = mainHeader;
     const std::uint64_t subfileCount = mainHeader.fnsub;
@@ -337,8 +340,8 @@ std::vector<std::byte> NewDirectoryEntries(const AppendPlan& plan) {
 
 // Writes the new data behind the old, the main header last, so that until then the file reads as it was;
 // a failed write puts every byte back.
-void WriteAppend(const Platform::FileLock& lock, const AppendTarget& file, const SpcMainHeader& mainHeader,
-                 const Spectrum& spectrum, const AppendPlan& plan) {
+void WriteAppend(const SpcFileReader& file, const SpcMainHeader& mainHeader, const Spectrum& spectrum,
+                 const AppendPlan& plan) {
     const std::vector<std::byte> subfile = SubfileBytes(spectrum, mainHeader, plan);
     const std::vector<std::byte> newEntries = NewDirectoryEntries(plan);
 
@@ -346,7 +349,8 @@ void WriteAppend(const Platform::FileLock& lock, const AppendTarget& file, const
     const std::uint64_t oldCount = mainHeader.fnpts;
     std::vector<std::byte> converted;
     const std::vector<std::byte> unconverted =
-        file.ReadBytes(SpcMainHeader::c_size, plan.converts ? 4 * oldCount + SpcSubfileHeader::c_size : 0);
+        file.ReadBytes(SpcMainHeader::c_size, plan.converts ? 4 * oldCount + SpcSubfileHeader::c_size : 0,
+                       L"the first sub-file");
     if (plan.converts) {
         auto header = DecodeRecord<SpcSubfileHeader>(
             std::span(unconverted).subspan(4 * oldCount).first<SpcSubfileHeader::c_size>());
@@ -356,14 +360,14 @@ void WriteAppend(const Platform::FileLock& lock, const AppendTarget& file, const
     }
 
     const auto newHeaderBytes = EncodeRecord(NewMainHeader(file, mainHeader, plan));
-    const std::vector<std::byte> headerBytes = file.ReadBytes(0, SpcMainHeader::c_size);
+    const std::vector<std::byte> headerBytes = file.ReadBytes(0, SpcMainHeader::c_size, L"the main header");
     const std::array<Platform::FileRegion, 3> regions{
         Platform::FileRegion{
             plan.subfileOffset, {subfile, plan.oldDirectory, newEntries, plan.logBlock}, plan.replaced},
         Platform::FileRegion{SpcMainHeader::c_size, {converted}, std::span(unconverted)},
         Platform::FileRegion{0, {newHeaderBytes}, headerBytes},
     };
-    Platform::WriteRegionsRestorably(lock, file.Size(), regions);
+    Platform::WriteRegionsRestorably(file.Lock(), file.Size(), regions);
 }
 
 } // namespace
@@ -376,13 +380,12 @@ void Append(std::wstring fileName, const Spectrum& spectrum, const SaveSpectrumP
     const std::size_t count = spectrum.Y().size();
     CheckConditionAt(site, x.size() == count);
 
-    const Platform::FileLock lock = LockTarget(name, site);
-    AppendTarget file(lock);
+    const SpcFileReader file = LockTarget(name, site);
     // Nothing is written before every check has passed.
     const auto mainHeader = file.ReadRecordOrZeros<SpcMainHeader>(0);
     CheckMainHeader(mainHeader, spectrum, parameters->SpectrumFormat, site);
     const AppendPlan plan = PlanAppend(file, mainHeader, spectrum, parameters->SpectrumFormat, site);
-    WriteAppend(lock, file, mainHeader, spectrum, plan);
+    WriteAppend(file, mainHeader, spectrum, plan);
 }
 
 } // namespace Tavrin::Kyt::QuilletSpc

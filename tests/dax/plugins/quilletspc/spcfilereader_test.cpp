@@ -1,6 +1,7 @@
 #include "spcfilereader.h"
 
 #include "diagnostics/tavrinexception.h"
+#include "platform/filelock.h"
 #include "spctestsupport.h"
 #include "support/raised.h"
 
@@ -27,7 +28,7 @@ std::string Pattern(std::size_t size) {
     return bytes;
 }
 
-std::string Text(const std::vector<std::byte>& bytes) {
+std::string Text(std::span<const std::byte> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
@@ -84,6 +85,33 @@ TEST(SpcFileReader, AFileCutAfterOpeningEndsWhereTheReadsFindItsEnd) {
     EXPECT_NE(TestSupport::MessageOf([&] { file.ReadBytes(99000, 4096, L"a part"); }).find(L"is cut short"),
               std::wstring::npos);
     EXPECT_EQ(file.ReadBytesUpToEnd(1500000, 10).size(), 0U);
+}
+
+// A writer hands the reader its exclusive lock and reads its tail in one piece; the records in front of the
+// tail are still read from the file, and the tail stays as it was read.
+TEST(SpcFileReader, AWritersReaderReadsTheTailWholeUnderItsLock) {
+    const TempFolder folder;
+    for (const std::size_t size : {std::size_t{20000}, std::size_t{3 * 1024 * 1024 + 77}}) {
+        const std::string content = Pattern(size);
+        WriteBytes(folder / "tail.spc", content);
+        std::error_code error;
+        auto lock = Platform::FileLock::Open(folder.File("tail.spc"), Platform::FileAccess::ReadWrite,
+                                             Platform::FileDisposition::OpenExisting,
+                                             Platform::LockKind::Exclusive, error);
+        ASSERT_TRUE(lock.has_value()) << error.message();
+        const SpcFileReader file(std::move(*lock));
+        // The reader keeps the writer's lock: another open of the file sees it.
+        const auto other = Platform::OpenFile(folder.File("tail.spc"), Platform::FileAccess::Read,
+                                              Platform::FileDisposition::OpenExisting, error);
+        EXPECT_TRUE(Platform::IsLockedByOther(other, Platform::LockKind::Shared));
+        const std::uint64_t from = size - 15000;
+        const auto tail = file.ReadToEnd(from, L"the tail");
+        EXPECT_EQ(Text(tail), content.substr(from)) << size;
+        EXPECT_EQ(Text(file.ReadBytes(from - 4096, 4096, L"a part")), content.substr(from - 4096, 4096));
+        EXPECT_EQ(Text(file.ReadBytes(size - 10, 10, L"a part")), content.substr(size - 10));
+        EXPECT_EQ(Text(tail), content.substr(from)) << size;
+        EXPECT_EQ(Text(file.ReadToEnd(size, L"the tail")), "");
+    }
 }
 
 } // namespace
