@@ -34,17 +34,17 @@ void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
     }
 
     CheckConditionStated(Platform::GetFileAttributes(name).has_value(), "PathFileExists(name.c_str())");
+    Platform::FileTarget target = Platform::TargetOf(name);
     std::error_code error;
     // As the platform's full path: "." and ".." parts are taken out before the length counts.
-    const std::filesystem::path fullPath =
-        std::filesystem::absolute(Platform::ToSystemPath(name), error).lexically_normal();
+    const std::filesystem::path fullPath = std::filesystem::absolute(target.path, error).lexically_normal();
     const std::size_t result = error ? 0 : Platform::ToUtf16(Platform::FromSystemPath(fullPath)).size();
     const bool filePart = fullPath.has_filename();
     CheckConditionStated(result && result < MAX_PATH && filePart, "result && result < MAX_PATH && filePart");
     const std::wstring folder = Platform::FromSystemPath(fullPath.parent_path());
 
     // Held until the copy has taken the file's place: a writer waiting for it then opens the new file.
-    auto lock = Platform::FileLock::Open(name, Platform::FileAccess::ReadWrite,
+    auto lock = Platform::FileLock::Open(std::move(target), Platform::FileAccess::ReadWrite,
                                          Platform::FileDisposition::OpenExisting,
                                          Platform::LockKind::Exclusive, error);
     if (!lock.has_value()) {
@@ -54,11 +54,12 @@ void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
     // The copy goes beside the file that the name leads to, to be renamed over it; where a rename would
     // change what others see of that file, its content is written back in place, and the copy may lie
     // in the system's folder for temporary files when the file's own folder takes no new entry.
-    const std::filesystem::path& target = lock->Target().resolved;
-    const bool inPlace = Platform::MustReplaceInPlace(Platform::GatherReplacementFacts(target));
+    const std::filesystem::path& resolved = lock->Target().resolved;
+    const bool inPlace = Platform::MustReplaceInPlace(Platform::GatherReplacementFacts(resolved));
     const auto makeCopy = [&]() -> std::optional<Platform::TemporaryFile> {
         auto beside = Platform::TemporaryFile::Create(
-            target.has_parent_path() ? Platform::FromSystemPath(target.parent_path()) : folder, "TMP", error);
+            resolved.has_parent_path() ? Platform::FromSystemPath(resolved.parent_path()) : folder, "TMP",
+            error);
         if (beside.has_value() || !inPlace) {
             return beside;
         }
@@ -76,7 +77,7 @@ void SafeAppend(std::wstring fileName, const std::vector<Spectrum>& spectra,
     if (inPlace) {
         Platform::ReplaceFileContent(name, Platform::ReadAll(temporary->File()), &*lock);
     } else {
-        temporary->Replace(Platform::FromSystemPath(target));
+        temporary->Replace(Platform::FromSystemPath(resolved));
     }
 }
 
