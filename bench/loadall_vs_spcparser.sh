@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times `spctool load-all --summary` beside its floor (bench_readfloor: the file read whole and every Y value
-# widened to a double, with huge pages the same way as spctool asks for them) and beside the independent
+# widened to a double, with huge pages asked for the same way as the load asks for them) and beside the independent
 # reader spc-parser, on the same generated file of 10,000 sub-files of 1024 points over a common X array
 # (41 MB): best of three whole-process runs each, with the peak memory of that run (/usr/bin/time -v).
 # Prints the ratios. Needs a release build of spctool and the benchmarks, and spc-parser
@@ -55,7 +55,7 @@ source bench/support/measure.sh
 
 # spc-parser reads the file and parses it; nothing is printed, so its time is its reading alone.
 read -r ours_s ours_kb < <(measure "$spctool" load-all --summary "$file")
-read -r floor_s floor_kb < <(measure env GLIBC_TUNABLES=glibc.malloc.hugetlb=1 "$floor" "$file" 1024)
+read -r floor_s floor_kb < <(measure "$floor" "$file" 1024)
 read -r theirs_s theirs_kb < <(measure env NODE_PATH="$modules" node -e \
   "require('spc-parser').parse(require('node:fs').readFileSync(process.argv[1]))" "$file")
 y_kb=$((10000 * 1024 * 8 / 1024))

@@ -1,7 +1,6 @@
 // spctool load-all: every sub-file of an SPC file, as JSON, as CSV or as one summary line each. A long
 // load shows a progress line on a terminal; Ctrl-C stops it and prints what was read so far.
 #include "commands.h"
-#include "hugepages.h"
 #include "spectraoutput.h"
 #include "spectrumsources.h"
 #include "usererror.h"
@@ -116,7 +115,6 @@ std::string JsonString(const std::string& text) {
 // next one read. As JSON, several files are one array of {"file": NAME, "spectra": [...]}, so that the
 // output stays one JSON document.
 int Run(const LoadAllOptions& options) {
-    RestartWithHugePagesForLoad(options.files);
     const SpectraForm form = options.summary ? SpectraForm::Summary
                              : options.csv   ? SpectraForm::Csv
                                              : SpectraForm::Json;

@@ -1,7 +1,6 @@
 // spctool plot: the spectra of SPC files as lines on one chart, written as PNG, SVG or PDF.
 #include "commands.h"
 #include "fileaccess.h"
-#include "hugepages.h"
 #include "plotsource.h"
 #include "usererror.h"
 
@@ -209,7 +208,6 @@ void Run(const PlotOptions& options) {
     ParseLimits("--ylim", options.ylim, options.logY);
     const auto selection =
         options.sub ? std::optional(Plot::SubfileSelection::Parse(*options.sub)) : std::nullopt;
-    RestartWithHugePagesForLoad(options.files);
     const std::vector<PlotSource> sources = ReadSources(options);
     const std::vector<PlottedSpectrum> spectra = Selected(sources, options, selection);
     if (spectra.empty()) {

@@ -1,6 +1,7 @@
 #include "anyspcreader.h"
 
 #include "diagnostics/tavrinexception.h"
+#include "platform/hugepageroom.h"
 #include "records/littleendian.h"
 #include "records/spclayout.h"
 #include "records/spcoldrecords.h"
@@ -357,6 +358,8 @@ AnySpcFile ParseAnySpc(std::span<const std::byte> bytes, std::wstring_view name)
 AnySpcFile ReadAnySpc(const std::wstring& fileName) {
     const SpcFileReader reader(fileName);
     FileBytes file(reader, fileName);
+    // The values as doubles take at most four times the file's bytes, 16-bit integers widened.
+    const Platform::HugePageRoom room(gsl::narrow<std::size_t>(4 * reader.Size()));
     return Parse(file);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/filetime.h"
+#include "platform/hugepageroom.h"
 #include "records/spcdate.h"
 #include "records/spcfloats.h"
 #include "records/spclayout.h"
@@ -256,6 +257,8 @@ public:
 
     std::vector<Spectrum> ReadAll(const bool* stop) {
         ReadPlaces();
+        // The values as doubles take at most twice the file's floats.
+        const Platform::HugePageRoom room(gsl::narrow<std::size_t>(2 * m_file.Size()));
         std::vector<Spectrum> spectra;
         spectra.reserve(m_header.fnsub);
         for (std::uint32_t i = 0; i < m_header.fnsub; ++i) {

@@ -1,5 +1,5 @@
-// spctool restarts itself once with glibc's huge-page setting before loading large files, and only then:
-// the restart is seen as a second execve in strace's trace, with the setting added to the environment.
+// spctool starts once, also for loads of large files, whose huge pages the load asks for itself: strace's
+// trace shows one execve, with the environment as it was given.
 #include "support/tempfolder.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +112,7 @@ std::vector<std::string> Starts(const std::string& trace) {
     return starts;
 }
 
-TEST(HugePages, LargeLoadsRestartOnceWithTheSettingAndPrintTheSame) {
+TEST(HugePages, LargeLoadsStartOnceAndPrintTheSame) {
     const Tavrin::TestSupport::TempFolder folder;
     const std::string path =
         "PATH=" + std::string(std::getenv("PATH") != nullptr ? std::getenv("PATH") : "/usr/bin");
@@ -131,47 +131,21 @@ TEST(HugePages, LargeLoadsRestartOnceWithTheSettingAndPrintTheSame) {
     const struct {
         const char* what;
         const fs::path& file;
-        std::vector<std::string> environment;
-        std::vector<std::string> starts; // what each start's environment holds of the setting
+        const char* total;
     } cases[] = {
-        {"large", large, {path, asan}, {"", "GLIBC_TUNABLES=glibc.malloc.hugetlb=1"}},
-        {"large, other settings kept",
-         large,
-         {path, asan, "GLIBC_TUNABLES=glibc.malloc.arena_max=2"},
-         {"GLIBC_TUNABLES=glibc.malloc.arena_max=2",
-          "GLIBC_TUNABLES=glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"}},
-        {"large, the user's choice stands",
-         large,
-         {path, asan, "GLIBC_TUNABLES=glibc.malloc.hugetlb=0"},
-         {"GLIBC_TUNABLES=glibc.malloc.hugetlb=0"}},
-        {"small", small, {path, asan}, {""}},
+        {"large", large, "total: 2100 sub-files, 2150400 points"},
+        {"small", small, "total: 2 sub-files, 2048 points"},
     };
-    std::string largeSummary;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path trace = folder / "trace";
         const fs::path output = folder / "output";
-        ASSERT_TRUE(TracedLoadAll(c.file, c.environment, trace, output));
+        ASSERT_TRUE(TracedLoadAll(c.file, {path, asan}, trace, output));
         const std::vector<std::string> starts = Starts(ReadFile(trace));
-        // The first start is spctool's own, from strace.
-        ASSERT_EQ(starts.size(), c.starts.size()) << ReadFile(trace);
-        for (std::size_t i = 0; i < starts.size(); ++i) {
-            if (std::string(c.starts[i]).empty()) {
-                EXPECT_EQ(starts[i].find("GLIBC_TUNABLES"), std::string::npos) << starts[i];
-            } else {
-                EXPECT_NE(starts[i].find('"' + c.starts[i] + '"'), std::string::npos) << starts[i];
-            }
-        }
+        ASSERT_EQ(starts.size(), 1U) << ReadFile(trace);
+        EXPECT_EQ(starts[0].find("GLIBC_TUNABLES"), std::string::npos) << starts[0];
         const std::string summary = ReadFile(output);
-        if (&c.file == &large) {
-            EXPECT_NE(summary.find("total: 2100 sub-files, 2150400 points"), std::string::npos) << summary;
-            if (largeSummary.empty()) {
-                largeSummary = summary;
-            }
-            EXPECT_EQ(summary, largeSummary);
-        } else {
-            EXPECT_NE(summary.find("total: 2 sub-files, 2048 points"), std::string::npos) << summary;
-        }
+        EXPECT_NE(summary.find(c.total), std::string::npos) << summary;
     }
 }
 
