@@ -92,8 +92,8 @@ template <std::size_t N> std::string TextUpToNul(const std::array<char, N>& fiel
 }
 
 // The bytes of a file, in memory or read through the reader, whose read-ahead window makes the many small
-// reads of a large file cheap. Every read is checked: nothing lies beyond the end. A span that At gives is
-// valid until the next At or UpToEnd.
+// reads of a large file cheap and which hands them out in place where it holds them. Every read is checked:
+// nothing lies beyond the end. A span that At gives is valid until the next At or UpToEnd.
 class FileBytes {
 public:
     FileBytes(std::span<const std::byte> bytes, std::wstring_view name)
@@ -141,13 +141,7 @@ private:
         if (m_reader == nullptr) {
             return m_bytes.subspan(gsl::narrow<std::size_t>(offset), gsl::narrow<std::size_t>(count));
         }
-        const auto size = gsl::narrow<std::size_t>(count);
-        if (m_buffer.size() < size) {
-            m_buffer.resize(size);
-        }
-        const auto bytes = std::span(m_buffer).first(size);
-        m_reader->ReadInto(offset, bytes, L"the bytes to read");
-        return bytes;
+        return m_reader->View(offset, gsl::narrow<std::size_t>(count), m_buffer, L"the bytes to read");
     }
 
     std::span<const std::byte> m_bytes;

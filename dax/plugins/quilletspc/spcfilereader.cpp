@@ -15,14 +15,13 @@ namespace Tavrin::Kyt::QuilletSpc {
 
 namespace {
 
-Platform::FileLock OpenLocked(Platform::FileTarget target, Platform::FileAccess access,
+Platform::FileLock OpenLocked(const Platform::FileTarget& target, Platform::FileAccess access,
                               Platform::LockKind kind, std::error_code& error) {
-    const std::wstring fileName = target.name;
-    auto lock = Platform::FileLock::Open(std::move(target), access, Platform::FileDisposition::OpenExisting,
-                                         kind, error);
+    auto lock =
+        Platform::FileLock::Open(target, access, Platform::FileDisposition::OpenExisting, kind, error);
     // A folder, pipe or device opens but is no file to read.
     if (!lock.has_value() || !lock->Status().regular) {
-        RaiseUserMessage(UserMessage::CannotOpenForReading, fileName, error);
+        RaiseUserMessage(UserMessage::CannotOpenForReading, target.name, error);
     }
     return std::move(*lock);
 }
@@ -99,46 +98,58 @@ void SpcFileReader::ApplyPending(std::uint64_t offset, std::span<std::byte> buff
     }
 }
 
+std::optional<std::span<const std::byte>> SpcFileReader::InMemory(std::uint64_t offset,
+                                                                  std::size_t count) const {
+    if (offset + count <= m_prefixLength) {
+        return std::span(m_prefix).subspan(gsl::narrow<std::size_t>(offset), count);
+    }
+    if (count >= c_windowSize) {
+        return std::nullopt;
+    }
+    const auto inWindow = [&] {
+        return offset >= m_windowOffset && offset + count <= m_windowOffset + m_windowLength;
+    };
+    // The window only moves forward: a read behind it goes to the file, so that parts placed in reverse by
+    // a directory are read once each, not a window for each.
+    if (!inWindow() && (m_windowLength == 0 || offset >= m_windowOffset)) {
+        FillWindow(offset, c_windowSize);
+    }
+    // A window that ends short (a file cut by a program that ignores the lock) leaves the read to the file.
+    if (!inWindow()) {
+        return std::nullopt;
+    }
+    return std::span<const std::byte>(m_window.get() + (offset - m_windowOffset), count);
+}
+
+std::size_t SpcFileReader::ReadFromFile(std::uint64_t offset, std::span<std::byte> buffer) const {
+    const std::size_t got = ReadFully(m_lock, offset, buffer);
+    if (!m_pending) {
+        return got;
+    }
+    // The journal's regions hold whatever of the old length the file lacks now.
+    ApplyPending(offset, buffer);
+    return buffer.size();
+}
+
 std::size_t SpcFileReader::ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const {
     if (offset >= m_size) {
         return 0;
     }
     const std::size_t count =
         gsl::narrow<std::size_t>(std::min<std::uint64_t>(buffer.size(), m_size - offset));
-    if (offset + count <= m_prefixLength) {
-        std::copy_n(m_prefix.begin() + gsl::narrow<std::ptrdiff_t>(offset), count, buffer.begin());
+    if (const auto bytes = InMemory(offset, count)) {
+        std::copy(bytes->begin(), bytes->end(), buffer.begin());
         return count;
     }
-    if (count < c_windowSize) {
-        const auto inWindow = [&] {
-            return offset >= m_windowOffset && offset + count <= m_windowOffset + m_windowLength;
-        };
-        // The window only moves forward: a read behind it goes to the file, so that parts placed in
-        // reverse by a directory are read once each, not a window for each.
-        if (!inWindow() && (m_windowLength == 0 || offset >= m_windowOffset)) {
-            FillWindow(offset, c_windowSize);
-        }
-        // A window that ends short (a file cut by a program that ignores the lock) leaves the read below.
-        if (inWindow()) {
-            std::copy_n(m_window.get() + (offset - m_windowOffset), count, buffer.begin());
-            return count;
-        }
-    }
-    const std::size_t got = ReadFully(m_lock, offset, buffer.first(count));
-    if (!m_pending) {
-        return got;
-    }
-    // The journal's regions hold whatever of the old length the file lacks now.
-    ApplyPending(offset, buffer.first(count));
-    return count;
+    return ReadFromFile(offset, buffer.first(count));
 }
 
 void SpcFileReader::FillWindow(std::uint64_t offset, std::size_t size) const {
     const std::size_t wanted = gsl::narrow<std::size_t>(std::min<std::uint64_t>(size, m_size - offset));
     if (m_windowCapacity < wanted) {
-        m_windowLength = 0;
-        m_windowCapacity = std::bit_ceil(wanted);
-        m_window = std::make_unique_for_overwrite<std::byte[]>(m_windowCapacity);
+        const std::size_t capacity = std::bit_ceil(wanted);
+        m_window = std::make_unique_for_overwrite<std::byte[]>(capacity);
+        m_windowCapacity = capacity;
     }
     m_windowOffset = offset;
     m_windowLength = 0;
@@ -185,6 +196,22 @@ void SpcFileReader::ReadInto(std::uint64_t offset, std::span<std::byte> buffer,
     if (ReadAt(offset, buffer) != buffer.size()) {
         RaiseCutShort(offset, buffer.size(), what);
     }
+}
+
+std::span<const std::byte> SpcFileReader::View(std::uint64_t offset, std::size_t count,
+                                               std::vector<std::byte>& buffer, std::wstring_view what) const {
+    RequireBytes(offset, count, what);
+    if (const auto bytes = InMemory(offset, count)) {
+        return *bytes;
+    }
+    if (buffer.size() < count) {
+        buffer.resize(count);
+    }
+    const auto bytes = std::span(buffer).first(count);
+    if (ReadFromFile(offset, bytes) != count) {
+        RaiseCutShort(offset, count, what);
+    }
+    return bytes;
 }
 
 std::span<const std::byte> SpcFileReader::ReadToEnd(std::uint64_t offset, std::wstring_view what) const {

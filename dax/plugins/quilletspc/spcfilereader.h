@@ -57,6 +57,11 @@ public:
     std::vector<std::byte> ReadBytes(std::uint64_t offset, std::uint64_t count, std::wstring_view what) const;
     // Fills buffer from offset; a file that ends before the buffer is full raises the same failure.
     void ReadInto(std::uint64_t offset, std::span<std::byte> buffer, std::wstring_view what) const;
+    // count bytes from offset, refused as ReadBytes refuses them: in place where they lie in the reader's
+    // memory (the file's start or the read-ahead window), else read into buffer, which grows to hold them.
+    // Valid until the next read.
+    std::span<const std::byte> View(std::uint64_t offset, std::size_t count, std::vector<std::byte>& buffer,
+                                    std::wstring_view what) const;
     // Up to count bytes from offset: fewer where the file ends first, none from beyond its end.
     std::vector<std::byte> ReadBytesUpToEnd(std::uint64_t offset, std::uint64_t count) const;
     // Raises CTavrinException naming what, when the file does not hold count bytes from offset.
@@ -83,6 +88,11 @@ private:
     const std::wstring& FileName() const noexcept { return m_lock.Target().name; }
     // Puts the saved bytes of the pending journal over buffer, read from offset.
     void ApplyPending(std::uint64_t offset, std::span<std::byte> buffer) const;
+    // count bytes from offset where they lie in the reader's memory: the start, or the window, moved forward
+    // to them where it may be; nullopt for bytes that are read from the file.
+    std::optional<std::span<const std::byte>> InMemory(std::uint64_t offset, std::size_t count) const;
+    // Fills buffer from offset, past the reader's memory, as far as the file goes; returns the bytes read.
+    std::size_t ReadFromFile(std::uint64_t offset, std::span<std::byte> buffer) const;
     // Fills buffer from offset as far as the file goes; returns the number of bytes read.
     std::size_t ReadAt(std::uint64_t offset, std::span<std::byte> buffer) const;
     // Reads size bytes from offset into the window; it holds fewer where the file ends first.
